@@ -41,3 +41,6 @@ class IGraphics : public IObject {
  protected:
   ~IGraphics() = default;
 };
+
+// Makes a graphics manager with one reference, or NULL; only the core calls it.
+IGraphics* CreateGraphicsObject();

@@ -19,3 +19,6 @@ class IInput : public IObject {
  protected:
   ~IInput() = default;
 };
+
+// Makes an input manager with one reference, or NULL; only the core calls it.
+IInput* CreateInputObject();

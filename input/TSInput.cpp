@@ -1,0 +1,4 @@
+// Placeholder until the input manager lands.
+#include "input/IInput.h"
+
+IInput* CreateInputObject() { return nullptr; }
