@@ -3,6 +3,10 @@
 
 #include "platform/base/WinTypes.h"
 
+typedef int32_t INT;
+typedef uint32_t ULONG;
+typedef void* HANDLE;
+
 typedef DWORD D3DCOLOR;
 
 constexpr D3DCOLOR D3DCOLOR_ARGB(DWORD a, DWORD r, DWORD g, DWORD b) {
