@@ -1,0 +1,202 @@
+#include "graphics/ShadowVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+// The literal search: for each still-open edge, the first edge of another
+// triangle (lowest triangle, then lowest edge) with the same index pair.
+void QuadraticNeighbours(const std::vector<uint16_t>& indices, std::vector<TriangleInfo>& triangles) {
+  unsigned count = static_cast<unsigned>(indices.size() / 3);
+  for (unsigned t = 0; t < count; ++t)
+    for (TriangleEdge& e : triangles[t].edges) e.neighbourTriangle = -1;
+  auto joins = [&](unsigned t, unsigned k, uint16_t a, uint16_t b) {
+    uint16_t p = indices[t * 3 + k], q = indices[t * 3 + (k + 1) % 3];
+    return (p == a && q == b) || (p == b && q == a);
+  };
+  for (unsigned t = 0; t < count; ++t) {
+    for (unsigned k = 0; k < 3; ++k) {
+      if (triangles[t].edges[k].neighbourTriangle != -1) continue;
+      uint16_t a = indices[t * 3 + k], b = indices[t * 3 + (k + 1) % 3];
+      bool found = false;
+      for (unsigned j = 0; j < count && !found; ++j) {
+        if (j == t) continue;
+        for (unsigned m = 0; m < 3 && !found; ++m) {
+          if (!joins(j, m, a, b)) continue;
+          triangles[j].edges[m] = {0, int32_t(t), int32_t(k)};
+          triangles[t].edges[k] = {0, int32_t(j), int32_t(m)};
+          found = true;
+        }
+      }
+    }
+  }
+}
+
+std::vector<TriangleInfo> Linked(const std::vector<uint16_t>& indices) {
+  std::vector<TriangleInfo> triangles(indices.size() / 3 + 1);
+  FindTriangleNeighbours(indices.data(), static_cast<unsigned>(indices.size()), triangles.data());
+  return triangles;
+}
+
+void ExpectSameLinks(const std::vector<uint16_t>& indices) {
+  std::vector<TriangleInfo> expected(indices.size() / 3 + 1);
+  QuadraticNeighbours(indices, expected);
+  std::vector<TriangleInfo> actual = Linked(indices);
+  for (size_t t = 0; t < indices.size() / 3; ++t) {
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(actual[t].edges[k].neighbourTriangle, expected[t].edges[k].neighbourTriangle) << t << "/" << k;
+      if (expected[t].edges[k].neighbourTriangle >= 0) {
+        ASSERT_EQ(actual[t].edges[k].neighbourEdge, expected[t].edges[k].neighbourEdge) << t << "/" << k;
+      }
+    }
+  }
+}
+
+TEST(ShadowConnectivityTest, TwoTrianglesShareOneEdge) {
+  std::vector<TriangleInfo> t = Linked({0, 1, 2, 2, 1, 3});
+  EXPECT_EQ(t[0].edges[0].neighbourTriangle, -1);
+  EXPECT_EQ(t[0].edges[1].neighbourTriangle, 1);
+  EXPECT_EQ(t[0].edges[1].neighbourEdge, 0);
+  EXPECT_EQ(t[1].edges[0].neighbourTriangle, 0);
+  EXPECT_EQ(t[1].edges[0].neighbourEdge, 1);
+  EXPECT_EQ(t[0].edges[2].neighbourTriangle, -1);
+  EXPECT_EQ(t[1].edges[1].neighbourTriangle, -1);
+}
+
+TEST(ShadowConnectivityTest, IndicesNotPositionsDecide) {
+  // Same corners, different vertices: nothing is shared.
+  std::vector<TriangleInfo> t = Linked({0, 1, 2, 5, 4, 3});
+  for (int i = 0; i < 2; ++i)
+    for (const TriangleEdge& e : t[i].edges) EXPECT_EQ(e.neighbourTriangle, -1);
+}
+
+TEST(ShadowConnectivityTest, TrailingIndicesAreIgnored) {
+  std::vector<TriangleInfo> t(3, TriangleInfo{0, {{0, 77, 0}, {0, 77, 0}, {0, 77, 0}}});
+  const uint16_t indices[] = {0, 1, 2, 2, 1, 3, 1};
+  FindTriangleNeighbours(indices, 7, t.data());
+  EXPECT_EQ(t[1].edges[0].neighbourTriangle, 0);
+  EXPECT_EQ(t[2].edges[0].neighbourTriangle, 77);  // no third triangle was touched
+}
+
+TEST(ShadowConnectivityTest, MatchesTheQuadraticSearch) {
+  // Edges shared by up to four triangles, degenerate triangles, repeated
+  // triangles: the linear search must make exactly the same links.
+  ExpectSameLinks({0, 1, 2, 1, 0, 3, 0, 1, 4, 1, 0, 5});
+  ExpectSameLinks({0, 0, 1, 0, 1, 0, 1, 1, 1});
+  ExpectSameLinks({0, 1, 2, 0, 1, 2, 0, 1, 2});
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    std::uniform_int_distribution<int> vertex(0, 4 + round);
+    std::vector<uint16_t> indices(3 * (1 + round * 3) + round % 3);
+    for (uint16_t& i : indices) i = static_cast<uint16_t>(vertex(random));
+    ExpectSameLinks(indices);
+  }
+}
+
+struct VolumeFixture {
+  std::vector<D3DXVECTOR3> positions;
+  std::vector<uint16_t> indices;
+  std::vector<TriangleInfo> triangles;
+  std::vector<D3DVECTOR> volume;
+  ShadowVolumeBuild result;
+
+  bool Build(D3DVECTOR light, unsigned capacity = 600) {
+    triangles.assign(indices.size() / 3 + 1, TriangleInfo{});
+    FindTriangleNeighbours(indices.data(), unsigned(indices.size()), triangles.data());
+    volume.assign(capacity, D3DVECTOR{0, 0, 0});
+    return BuildShadowVolume(positions.data(), unsigned(positions.size()), indices.data(), unsigned(indices.size()),
+                             triangles.data(), light, volume.data(), capacity, &result);
+  }
+};
+
+// Two triangles in the plane y = 0 sharing the edge 1-2; both normals +y
+// when the second is wound like the first.
+VolumeFixture TwoTriangles(bool secondFlipped) {
+  VolumeFixture f;
+  f.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
+  f.indices = {0, 2, 1, 1, 2, 3};
+  if (secondFlipped) f.indices = {0, 2, 1, 2, 1, 3};
+  return f;
+}
+
+TEST(ShadowVolumeBuildTest, QuadCounts) {
+  struct Case {
+    const char* name;
+    bool flipped;
+    D3DVECTOR light;
+    unsigned vertices;
+  };
+  const Case cases[] = {
+      {"both facing: four open edges", false, {0.3f, 5, 0.3f}, 24},
+      {"both facing away", false, {0.3f, -5, 0.3f}, 24},
+      {"one facing: the shared edge too", true, {0.3f, 5, 0.3f}, 30},
+  };
+  for (const Case& c : cases) {
+    VolumeFixture f = TwoTriangles(c.flipped);
+    ASSERT_TRUE(f.Build(c.light)) << c.name;
+    EXPECT_EQ(f.result.vertexCount, c.vertices) << c.name;
+    EXPECT_FALSE(f.result.truncated) << c.name;
+  }
+}
+
+TEST(ShadowVolumeBuildTest, FacingIsSeenFromTheTriangle) {
+  // A triangle far from the origin, the light just above it: the light is
+  // above the triangle, although a vector from the origin to the light points
+  // away from the triangle's normal.
+  VolumeFixture f;
+  f.positions = {{100, 0, 100}, {101, 0, 100}, {100, 0, 101}};
+  f.indices = {0, 1, 2};  // normal +y
+  ASSERT_TRUE(f.Build({100.2f, 1, 100.2f}));
+  EXPECT_EQ(f.triangles[0].facesLight, 1);
+  ASSERT_TRUE(f.Build({100.2f, -1, 100.2f}));
+  EXPECT_EQ(f.triangles[0].facesLight, 0);
+  ASSERT_TRUE(f.Build({150, 0, 150}));  // in the triangle's plane: N . (L - p0) == 0
+  EXPECT_EQ(f.triangles[0].facesLight, 1);
+}
+
+TEST(ShadowVolumeBuildTest, QuadWindingFollowsFacing) {
+  VolumeFixture f;
+  f.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+  f.indices = {0, 1, 2};  // normal +y
+  D3DVECTOR light = {0.2f, 2, 0.2f};
+  ASSERT_TRUE(f.Build(light));
+  ASSERT_EQ(f.result.vertexCount, 18u);
+  // Edge 0 joins vertex 0 and vertex 1; facing the light keeps that order:
+  // A, B, A', B, B', A'.
+  const D3DVECTOR* q = f.volume.data();
+  EXPECT_EQ(q[0].x, 0.0f);
+  EXPECT_EQ(q[1].x, 1.0f);
+  EXPECT_FLOAT_EQ(q[2].y, light.y + (0 - light.y) * kShadowExtrusion);
+  EXPECT_EQ(q[3].x, q[1].x);
+  EXPECT_FLOAT_EQ(q[4].x, light.x + (1 - light.x) * kShadowExtrusion);
+  EXPECT_FLOAT_EQ(q[5].x, q[2].x);
+  ASSERT_TRUE(f.Build({0.2f, -2, 0.2f}));
+  EXPECT_EQ(q[0].x, 1.0f);  // reversed when facing away
+  EXPECT_EQ(q[1].x, 0.0f);
+}
+
+TEST(ShadowVolumeBuildTest, EmptyIndexListWritesNothing) {
+  VolumeFixture f;
+  f.positions = {{0, 0, 0}};
+  ASSERT_TRUE(f.Build({0, 1, 0}));
+  EXPECT_EQ(f.result.vertexCount, 0u);
+}
+
+TEST(ShadowVolumeBuildTest, NeverWritesPastCapacity) {
+  VolumeFixture f = TwoTriangles(false);
+  ASSERT_TRUE(f.Build({0.3f, 5, 0.3f}, 20));
+  EXPECT_EQ(f.result.vertexCount, 18u);
+  EXPECT_TRUE(f.result.truncated);
+}
+
+TEST(ShadowVolumeBuildTest, IndexOutsideThePositionsIsRefused) {
+  VolumeFixture f = TwoTriangles(false);
+  f.indices[4] = 4;  // one past the last vertex
+  EXPECT_FALSE(f.Build({0, 5, 0}));
+  EXPECT_EQ(f.result.vertexCount, 0u);
+}
+
+}  // namespace
