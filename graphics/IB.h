@@ -9,7 +9,7 @@
 #include "graphics/TriangleInfo.h"
 
 class TSGraphics;
-struct IDirect3DIndexBuffer9;
+class IDirect3DIndexBuffer9;
 
 class IB final : public ObjectImpl<IB> {
  public:

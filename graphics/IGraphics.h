@@ -12,7 +12,7 @@ class VB;
 class IB;
 class Texture;
 struct D3DXVECTOR3;
-struct IDirect3DDevice9;
+class IDirect3DDevice9;
 
 class IGraphics : public IObject {
  public:

@@ -6,7 +6,7 @@
 #include "core/ObjectImpl.h"
 
 class TSGraphics;
-struct IDirect3DTexture9;
+class IDirect3DTexture9;
 
 class Texture final : public ObjectImpl<Texture> {
  public:

@@ -7,7 +7,7 @@
 #include "platform/d3dx/D3DXMath.h"
 
 class TSGraphics;
-struct IDirect3DVertexBuffer9;
+class IDirect3DVertexBuffer9;
 
 class VB final : public ObjectImpl<VB> {
  public:

@@ -1,0 +1,6 @@
+#include "graphics/ResourceCache.h"
+
+ResourceCache& CurrentResources() {
+  static ResourceCache cache;
+  return cache;
+}
