@@ -16,8 +16,8 @@ function(ts_add_library name dir)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# ts_add_test_folder(DIR): one GoogleTest program for the .cpp files of a
-# test folder, linked against the whole engine and the test support code.
+# ts_add_test_folder(DIR LIBS...): one GoogleTest program for the .cpp files
+# of a test folder, linked against LIBS and the test support code.
 function(ts_add_test_folder dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
@@ -25,7 +25,7 @@ function(ts_add_test_folder dir)
   endif()
   string(REPLACE "/" "_" name "test_${dir}")
   add_executable(${name} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/TestMain.cpp)
-  target_link_libraries(${name} PRIVATE ts_test_support tessaront_sample GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ts_test_support ${ARGN})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Runs the stencil-shadow demo from build/ (which holds data/). With a display
+# it simply opens the window; without one it runs under Xvfb for a while,
+# saves a screenshot to build/demo.png, ends the demo with Escape and prints
+# the end of its log.
+set -eu
+cd "$(dirname "$0")/../build"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec ./tessaront-sample
+fi
+
+SECONDS_TO_RUN=${DEMO_SECONDS:-10}
+display=:$((90 + $$ % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT INT TERM
+sleep 1
+
+DISPLAY=$display ./tessaront-sample > demo-console.txt 2>&1 &
+demo=$!
+sleep "$SECONDS_TO_RUN"
+DISPLAY=$display import -window root demo.png 2>/dev/null || echo "No screenshot taken (ImageMagick import failed)."
+window=$(DISPLAY=$display xdotool search --name "Tessaront Sample" 2>/dev/null | head -n 1 || true)
+if [ -n "$window" ]; then
+  DISPLAY=$display xdotool windowactivate --sync "$window" key Escape 2>/dev/null ||
+    DISPLAY=$display xdotool key --window "$window" Escape
+fi
+status=0
+wait "$demo" || status=$?
+echo "Demo exited with $status; screenshot: build/demo.png. End of log.txt:"
+tail -n 15 log.txt 2>/dev/null || true
+exit "$status"
