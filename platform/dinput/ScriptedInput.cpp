@@ -37,9 +37,10 @@ std::string FullName(InputCall call, DeviceKind kind) {
 }
 
 bool IsCallName(const std::string& name) {
-  const InputCall calls[] = {InputCall::DirectInput8Create, InputCall::EnumDevices,   InputCall::CreateDevice,
-                             InputCall::SetDataFormat,      InputCall::SetCooperativeLevel, InputCall::Acquire,
-                             InputCall::Unacquire,          InputCall::Poll,          InputCall::GetDeviceState};
+  const InputCall calls[] = {
+      InputCall::DirectInput8Create,  InputCall::EnumDevices, InputCall::CreateDevice, InputCall::SetDataFormat,
+      InputCall::SetCooperativeLevel, InputCall::Acquire,     InputCall::Unacquire,    InputCall::Poll,
+      InputCall::GetDeviceState};
   for (InputCall call : calls) {
     for (DeviceKind kind : {DeviceKind::Keyboard, DeviceKind::Mouse, DeviceKind::Joystick}) {
       if (FullName(call, kind) == name) return true;
@@ -97,9 +98,7 @@ class ScriptedSource final : public DeviceSource {
   ScriptedSource(const ScriptedSource&) = delete;
   ScriptedSource& operator=(const ScriptedSource&) = delete;
 
-  bool IsAttached() const override {
-    return kind != DeviceKind::Joystick || state->controllers[controller].attached;
-  }
+  bool IsAttached() const override { return kind != DeviceKind::Joystick || state->controllers[controller].attached; }
 
   void SetAcquired(bool value) override {
     if (value == acquired) return;
@@ -205,7 +204,9 @@ int ScriptedInput::AttachController(const std::string& name) {
   return int(state->controllers.size()) - 1;
 }
 
-void ScriptedInput::SetController(int index, const DIJOYSTATE& joystick) { state->controllers.at(index).state = joystick; }
+void ScriptedInput::SetController(int index, const DIJOYSTATE& joystick) {
+  state->controllers.at(index).state = joystick;
+}
 
 void ScriptedInput::Unplug(int index) { state->controllers.at(index).attached = false; }
 

@@ -159,14 +159,15 @@ class SdlJoystick final : public DeviceSource {
 
   void Read(void* record) override {
     DIJOYSTATE state{};
-    LONG* axes[] = {&state.lX, &state.lY, &state.lZ, &state.lRx, &state.lRy, &state.lRz, &state.rglSlider[0],
-                    &state.rglSlider[1]};
+    LONG* axes[] = {&state.lX,  &state.lY,  &state.lZ,           &state.lRx,
+                    &state.lRy, &state.lRz, &state.rglSlider[0], &state.rglSlider[1]};
     int axisCount = SDL_JoystickNumAxes(joystick);
     for (int i = 0; i < 8 && i < axisCount; ++i) *axes[i] = SDL_JoystickGetAxis(joystick, i) + kAxisOffset;
     int hatCount = SDL_JoystickNumHats(joystick);
     for (int i = 0; i < 4; ++i) state.rgdwPOV[i] = i < hatCount ? HatAngle(SDL_JoystickGetHat(joystick, i)) : kCentred;
     int buttonCount = SDL_JoystickNumButtons(joystick);
-    for (int i = 0; i < 32 && i < buttonCount; ++i) state.rgbButtons[i] = SDL_JoystickGetButton(joystick, i) ? kDown : 0;
+    for (int i = 0; i < 32 && i < buttonCount; ++i)
+      state.rgbButtons[i] = SDL_JoystickGetButton(joystick, i) ? kDown : 0;
     std::memcpy(record, &state, sizeof(state));
   }
 

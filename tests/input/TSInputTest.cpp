@@ -1,6 +1,4 @@
 // The input manager over the scripted DirectInput backend.
-#include "input/TSInput.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "core/ICore.h"
 #include "core/String.h"
 #include "input/InputDevices.h"
+#include "input/TSInput.h"
 #include "platform/dinput/ScriptedInput.h"
 #include "support/LogCapture.h"
 
@@ -176,9 +175,10 @@ TEST_F(TSInputTest, UseDevicesFailuresKeepWhatWasMade) {
     EXPECT_EQ(manager->UseDevices(c.devices, &created), TSE_SUBFUNCTION) << c.failingCall;
     EXPECT_EQ(created, kUntouched) << c.failingCall;
     EXPECT_EQ(log.Count("Error : "), 1) << c.failingCall;
-    EXPECT_TRUE(log.Contains("[TSInput::UseDevices()] Error : \"Called function return DIERR_NOTINITIALIZED "
-                             "(0x80070015), Msg : '" +
-                             std::string(c.message) + "'\""))
+    EXPECT_TRUE(
+        log.Contains("[TSInput::UseDevices()] Error : \"Called function return DIERR_NOTINITIALIZED "
+                     "(0x80070015), Msg : '" +
+                     std::string(c.message) + "'\""))
         << log.Text();
     EXPECT_TRUE(log.Contains("See : \"tsinput\"")) << c.failingCall;
     ExpectOpen({caseScript.OpenDevices(DeviceKind::Keyboard), caseScript.OpenDevices(DeviceKind::Mouse),
@@ -200,9 +200,12 @@ TEST_F(TSInputTest, FirstControllerThatOpensIsTaken) {
   EXPECT_EQ(input->UseDevices(InputDevices::Joystick, &created), S_OK);
   EXPECT_EQ(created, InputDevices::Joystick);
   EXPECT_EQ(script.OpenDevices(DeviceKind::Joystick), 1);
-  const std::vector<std::string> expected = {"EnumDevices",           "Joystick.CreateDevice",
-                                             "Joystick.CreateDevice", "Joystick.SetDataFormat",
-                                             "Joystick.SetCooperativeLevel", "Joystick.Acquire"};
+  const std::vector<std::string> expected = {"EnumDevices",
+                                             "Joystick.CreateDevice",
+                                             "Joystick.CreateDevice",
+                                             "Joystick.SetDataFormat",
+                                             "Joystick.SetCooperativeLevel",
+                                             "Joystick.Acquire"};
   EXPECT_EQ(script.Calls(), expected);
   EXPECT_EQ(Errors(), 0);
 }
@@ -268,29 +271,40 @@ TEST_F(TSInputTest, ReadsPerDeviceAndInjectedFailure) {
       {Device::Keyboard, {{"Keyboard.GetDeviceState", DIERR_INPUTLOST, 1}}, S_OK, nullptr, true},
       {Device::Keyboard,
        {{"Keyboard.GetDeviceState", DIERR_INPUTLOST, 1}, {"Keyboard.Acquire", E_ACCESSDENIED, 1}},
-       E_FAIL, nullptr, false},
+       E_FAIL,
+       nullptr,
+       false},
       {Device::Keyboard,
        {{"Keyboard.GetDeviceState", DIERR_INPUTLOST, 1}, {"Keyboard.Acquire", DIERR_NOTINITIALIZED, 1}},
-       TSE_SUBFUNCTION, "DIERR_NOTINITIALIZED", false},
-      {Device::Keyboard, {{"Keyboard.GetDeviceState", DIERR_INPUTLOST, 2}}, TSE_SUBFUNCTION, "DIERR_INPUTLOST",
+       TSE_SUBFUNCTION,
+       "DIERR_NOTINITIALIZED",
        false},
+      {Device::Keyboard, {{"Keyboard.GetDeviceState", DIERR_INPUTLOST, 2}}, TSE_SUBFUNCTION, "DIERR_INPUTLOST", false},
       {Device::Mouse, {}, S_OK, nullptr, true},
       {Device::Mouse, {{"Mouse.GetDeviceState", DIERR_NOTACQUIRED, 1}}, S_OK, nullptr, true},
-      {Device::Mouse, {{"Mouse.GetDeviceState", DIERR_INPUTLOST, 1}, {"Mouse.Acquire", E_ACCESSDENIED, 1}},
-       TSE_SUBFUNCTION, "E_ACCESSDENIED", false},
+      {Device::Mouse,
+       {{"Mouse.GetDeviceState", DIERR_INPUTLOST, 1}, {"Mouse.Acquire", E_ACCESSDENIED, 1}},
+       TSE_SUBFUNCTION,
+       "E_ACCESSDENIED",
+       false},
       {Device::Mouse, {{"Mouse.GetDeviceState", DIERR_INPUTLOST, 2}}, TSE_SUBFUNCTION, "DIERR_INPUTLOST", false},
       {Device::Joystick, {}, S_OK, nullptr, true},
       {Device::Joystick, {{"Joystick.Poll", DIERR_NOTACQUIRED, 1}}, S_OK, nullptr, true},
       {Device::Joystick, {{"Joystick.Poll", DIERR_INPUTLOST, 1}}, S_OK, nullptr, true},
-      {Device::Joystick, {{"Joystick.Poll", DIERR_INPUTLOST, 1}, {"Joystick.Acquire", E_ACCESSDENIED, 1}},
-       TSE_SUBFUNCTION, "E_ACCESSDENIED", false},
+      {Device::Joystick,
+       {{"Joystick.Poll", DIERR_INPUTLOST, 1}, {"Joystick.Acquire", E_ACCESSDENIED, 1}},
+       TSE_SUBFUNCTION,
+       "E_ACCESSDENIED",
+       false},
       {Device::Joystick, {{"Joystick.Poll", DIERR_INPUTLOST, 2}}, TSE_SUBFUNCTION, "DIERR_INPUTLOST", false},
       {Device::Joystick, {{"Joystick.Poll", DIERR_UNPLUGGED, 1}}, S_FALSE, nullptr, false},
       {Device::Joystick, {{"Joystick.Poll", E_FAIL, 1}}, TSE_SUBFUNCTION, "E_FAIL", false},
       {Device::Joystick, {{"Joystick.GetDeviceState", DIERR_INPUTLOST, 1}}, S_FALSE, nullptr, false},
       {Device::Joystick,
        {{"Joystick.GetDeviceState", DIERR_INPUTLOST, 1}, {"Joystick.Acquire", DIERR_UNPLUGGED, 1}},
-       TSE_SUBFUNCTION, "DIERR_UNPLUGGED", false},
+       TSE_SUBFUNCTION,
+       "DIERR_UNPLUGGED",
+       false},
   };
   int index = script.AttachController();
   ASSERT_EQ(input->UseDevices(14, nullptr), S_OK);
@@ -429,8 +443,9 @@ TEST_F(TSInputTest, InitFailures) {
   // No core: nothing is kept, so the destructor has nothing to detach from.
   IInput* coreless = CreateInputObject();
   EXPECT_EQ(coreless->Init(nullptr, kInstance, kWindow), TSE_SUBFUNCTION);
-  EXPECT_TRUE(log.Contains("[TSInput::Init()] Error : \"Called function return E_INVALIDARG (0x80070057), "
-                           "Msg : 'Invalid Call/Param'\""));
+  EXPECT_TRUE(
+      log.Contains("[TSInput::Init()] Error : \"Called function return E_INVALIDARG (0x80070057), "
+                   "Msg : 'Invalid Call/Param'\""));
   EXPECT_EQ(coreless->Release(), 0u);
   EXPECT_TRUE(core.detached.empty());
 

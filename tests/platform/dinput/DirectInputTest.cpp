@@ -100,8 +100,8 @@ TEST_F(DirectInputTest, DataFormatMustFitTheDevice) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {&GUID_SysKeyboard, &c_dfDIKeyboard, DI_OK},  {&GUID_SysKeyboard, &c_dfDIMouse, DIERR_INVALIDPARAM},
-      {&GUID_SysMouse, &c_dfDIMouse, DI_OK},        {&GUID_SysMouse, &c_dfDIJoystick, DIERR_INVALIDPARAM},
+      {&GUID_SysKeyboard, &c_dfDIKeyboard, DI_OK},   {&GUID_SysKeyboard, &c_dfDIMouse, DIERR_INVALIDPARAM},
+      {&GUID_SysMouse, &c_dfDIMouse, DI_OK},         {&GUID_SysMouse, &c_dfDIJoystick, DIERR_INVALIDPARAM},
       {&GUID_SysMouse, nullptr, DIERR_INVALIDPARAM},
   };
   for (const Case& c : cases) {
@@ -223,8 +223,7 @@ TEST_F(DirectInputTest, EnumerationListsAttachedControllersUntilStopped) {
     EXPECT_EQ(directInput->CreateDevice(guid, &made, nullptr), DI_OK);
     if (made) made->Release();
   }
-  EXPECT_EQ(directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, nullptr, nullptr, DIEDFL_ATTACHEDONLY),
-            DIERR_INVALIDPARAM);
+  EXPECT_EQ(directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, nullptr, nullptr, DIEDFL_ATTACHEDONLY), DIERR_INVALIDPARAM);
 }
 
 TEST_F(DirectInputTest, UnknownOrRemovedControllerCannotBeOpened) {

@@ -1,0 +1,88 @@
+// The input manager on the SDL2 backend: SDL events reach its state reads,
+// and the window layer's foreground window decides acquisition.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "core/ICore.h"
+#include "core/String.h"
+#include "input/IInput.h"
+#include "input/InputDevices.h"
+#include "platform/dinput/DirectInput8.h"
+#include "platform/window/ScriptedWindow.h"
+#include "platform/window/SdlEventHub.h"
+
+namespace {
+
+HWND const kWindow = reinterpret_cast<HWND>(0x1000);
+
+class IdleCore final : public ICore {
+ public:
+  unsigned AddRef() override { return ++refCount; }
+  unsigned Release() override { return refCount > 0 ? --refCount : 0; }
+  const String& GetClassName() override {
+    static const String* name = nullptr;
+    if (name == nullptr) name = new String("TSCore");
+    return *name;
+  }
+  HRESULT Clone(IObject** /*out*/) override { return E_FAIL; }
+  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return E_NOTIMPL; }
+  HRESULT Update() override { return E_NOTIMPL; }
+  bool IsActive() override { return true; }
+  bool IsRunning() override { return true; }
+  HRESULT CreateGraphics(IGraphics** /*out*/) override { return E_NOTIMPL; }
+  HRESULT CreateInput(IInput** /*out*/) override { return E_NOTIMPL; }
+  HRESULT CreateObject(const String&, const String&, IObject** /*out*/) override { return E_NOTIMPL; }
+  HRESULT SaveWindowRect() override { return E_NOTIMPL; }
+  HRESULT RestoreWindowRect() override { return E_NOTIMPL; }
+  HRESULT DetachManager(IObject* /*manager*/) override { return S_OK; }
+
+  unsigned refCount = 1;
+};
+
+void Pump() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) DispatchSdlEvent(event);
+}
+
+TEST(TSInputSdlTest, PushedEventsReachTheReadsWhileTheWindowIsInFront) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  ScriptedWindow windows;
+  windows.SetForeground(kWindow);
+  IdleCore core;
+  IInput* input = CreateInputObject();
+  core.AddRef();
+  ASSERT_EQ(input->Init(&core, nullptr, kWindow), S_OK);
+  unsigned created = 0;
+  ASSERT_EQ(input->UseDevices(InputDevices::Keyboard | InputDevices::Mouse, &created), S_OK);
+  EXPECT_EQ(created, InputDevices::Keyboard | InputDevices::Mouse);
+
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  SDL_PushEvent(&event);
+  event = {};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.xrel = -4;
+  event.motion.yrel = 9;
+  SDL_PushEvent(&event);
+  Pump();
+
+  KeyboardState keys{};
+  EXPECT_EQ(input->GetKeyboardState(keys), S_OK);
+  EXPECT_EQ(keys[DIK_ESCAPE], 0x80);
+  DIMOUSESTATE mouse{};
+  EXPECT_EQ(input->GetMouseState(&mouse), S_OK);
+  EXPECT_EQ(mouse.lX, -4);
+  EXPECT_EQ(mouse.lY, 9);
+
+  windows.SetForeground(nullptr);
+  EXPECT_EQ(input->GetKeyboardState(keys), E_FAIL);
+  windows.SetForeground(kWindow);
+  EXPECT_EQ(input->GetKeyboardState(keys), S_OK);
+
+  EXPECT_EQ(input->Release(), 0u);
+  EXPECT_EQ(core.refCount, 1u);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+}  // namespace
