@@ -85,4 +85,39 @@ TEST(TSInputSdlTest, PushedEventsReachTheReadsWhileTheWindowIsInFront) {
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+TEST(TSInputSdlTest, FirstControllerIsReadUntilItIsRemoved) {
+  ScriptedWindow windows;
+  windows.SetForeground(kWindow);
+  IdleCore core;
+  IInput* input = CreateInputObject();
+  core.AddRef();
+  ASSERT_EQ(input->Init(&core, nullptr, kWindow), S_OK);
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 1);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  if (SDL_NumJoysticks() != 1) GTEST_SKIP() << "another controller is attached to this machine";
+  SDL_Joystick* virtualJoystick = SDL_JoystickOpen(index);
+  ASSERT_NE(virtualJoystick, nullptr) << SDL_GetError();
+
+  unsigned created = 0;
+  ASSERT_EQ(input->UseDevices(InputDevices::Joystick, &created), S_OK);
+  EXPECT_EQ(created, InputDevices::Joystick);
+  SDL_JoystickSetVirtualAxis(virtualJoystick, 1, 32767);
+  SDL_JoystickSetVirtualHat(virtualJoystick, 0, SDL_HAT_LEFT);
+  SDL_JoystickSetVirtualButton(virtualJoystick, 2, SDL_PRESSED);
+  DIJOYSTATE state{};
+  EXPECT_EQ(input->GetJoystickState(&state), S_OK);
+  EXPECT_EQ(state.lX, 32768);
+  EXPECT_EQ(state.lY, 65535);
+  EXPECT_EQ(state.rgdwPOV[0], 27000u);
+  EXPECT_EQ(state.rgbButtons[2], 0x80);
+
+  SDL_JoystickClose(virtualJoystick);
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+  DIJOYSTATE untouched{};
+  untouched.lX = 7;
+  EXPECT_EQ(input->GetJoystickState(&untouched), S_FALSE);
+  EXPECT_EQ(untouched.lX, 7);
+  EXPECT_EQ(input->Release(), 0u);
+}
+
 }  // namespace
