@@ -1,0 +1,6 @@
+#include "sample/SampleState.h"
+
+SampleState& TheSampleState() {
+  static SampleState state;
+  return state;
+}

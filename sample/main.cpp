@@ -1,0 +1,4 @@
+// The stencil-shadow demo program.
+#include "sample/Sample.h"
+
+int main() { return RunSample(); }
