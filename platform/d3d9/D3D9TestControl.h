@@ -53,8 +53,9 @@ enum class Call : uint32_t {
 // ---- Fault injection (process-wide, applies to devices made later too) ----
 
 // The first `skip` calls of `call` pass, the next `times` calls fail with `result`
-// (times 0: every later call fails). A failing call changes nothing. A failing
-// Direct3DCreate9 returns NULL. Setting a fault for a call replaces its previous one.
+// (times 0: every later call fails). A failing call changes nothing, except that
+// a failed Reset is a failed reset (see below). A failing Direct3DCreate9 returns
+// NULL. Setting a fault for a call replaces its previous one.
 void FailCall(Call call, HRESULT result, unsigned skip = 0, unsigned times = 1);
 // The same, for SetRenderState of one state only (e.g. D3DRS_STENCILENABLE).
 void FailRenderState(D3DRENDERSTATETYPE state, HRESULT result, unsigned skip = 0, unsigned times = 1);

@@ -1,0 +1,118 @@
+// The device: Direct3D's rules (arguments, scenes, lost state, reset, reference
+// counts) over a CPU-side state block, with the OpenGL work left to GlRenderer.
+#pragma once
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/d3d9/D3D9Resource.h"
+#include "platform/d3d9/D3D9StateBlock.h"
+#include "platform/d3d9/D3D9TestControl.h"
+#include "platform/d3d9/GlRenderer.h"
+
+class D3D9Object;
+
+class D3D9Device final : public IDirect3DDevice9 {
+ public:
+  // presentParameters are checked and completed by the caller.
+  static HRESULT Create(D3D9Object* d3d, SDL_Window* window, bool ownsWindow, D3DDEVTYPE type,
+                        const D3DPRESENT_PARAMETERS& presentParameters, D3D9Device** out);
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT TestCooperativeLevel() override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) override;
+  HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                  const RGNDATA* dirtyRegion) override;
+
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+  HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+  HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
+  HRESULT LightEnable(DWORD index, BOOL enable) override;
+
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+  HRESULT SetFVF(DWORD fvf) override;
+  HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* streamData, UINT offsetInBytes,
+                          UINT stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* indexData) override;
+  HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** vertexBuffer,
+                             HANDLE* sharedHandle) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer9** indexBuffer, HANDLE* sharedHandle) override;
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture9** texture, HANDLE* sharedHandle) override;
+
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVertexIndex, UINT minVertexIndex,
+                               UINT numVertices, UINT startIndex, UINT primitiveCount) override;
+  HRESULT ValidateDevice(DWORD* numPasses) override;
+
+  // For the resources and the test controls.
+  GlRenderer& Renderer() { return *renderer; }
+  const D3D9StateBlock& State() const { return state; }
+  const D3DPRESENT_PARAMETERS& PresentParameters() const { return presentParameters; }
+  ULONG RefCount() const { return refCount; }
+  d3d9test::DeviceState CooperativeState() const { return cooperative; }
+  void SetCooperativeState(d3d9test::DeviceState newState, unsigned lostChecks, bool countdown);
+  unsigned LiveResourceCount(bool defaultPoolOnly) const;
+  bool InScene() const { return inScene; }
+  unsigned PresentCount() const { return presentCount; }
+  int SwapInterval() const { return swapInterval; }
+
+  static unsigned LiveCount() { return liveCount; }
+  // The fixed capabilities every device reports.
+  static D3DCAPS9 FixedCaps(D3DDEVTYPE type);
+
+ private:
+  D3D9Device(D3D9Object* d3d, SDL_Window* window, bool ownsWindow, D3DDEVTYPE type,
+             std::unique_ptr<GlRenderer> renderer);
+  ~D3D9Device();
+
+  HRESULT ApplyPresentParameters(const D3DPRESENT_PARAMETERS& parameters);
+  void DropBindings();
+  // The resource behind an interface pointer when this device made it, else NULL.
+  template <class T, class I>
+  T* Owned(I* resource) const;
+  // A call's common gate: D3DERR_INVALIDCALL while a failed reset is outstanding, or an injected fault.
+  HRESULT Gate(d3d9test::Call call) const;
+  HRESULT Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const uint32_t* indices, UINT startVertex,
+               UINT vertexCount);
+  HRESULT CheckDraw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount) const;
+  template <class T>
+  T* Adopt(T* resource);
+
+  ULONG refCount = 1;
+  D3D9Object* d3d;
+  SDL_Window* window;
+  bool ownsWindow;
+  D3DDEVTYPE type;
+  std::unique_ptr<GlRenderer> renderer;
+  D3DPRESENT_PARAMETERS presentParameters{};
+  D3D9StateBlock state;
+  bool inScene = false;
+  bool resetFailed = false;
+  d3d9test::DeviceState cooperative = d3d9test::DeviceState::Operational;
+  bool lostCountdown = false;
+  unsigned lostChecksLeft = 0;
+  unsigned presentCount = 0;
+  int swapInterval = 0;
+  bool fullScreen = false;
+  // Every resource the device ever made; see D3D9Resource for why none is freed early.
+  std::vector<std::unique_ptr<D3D9Resource>> resources;
+  std::unordered_set<const void*> interfaces;
+  std::vector<uint32_t> indexScratch;
+  static unsigned liveCount;
+};

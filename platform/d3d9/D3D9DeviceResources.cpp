@@ -1,0 +1,230 @@
+// Resource creation, bindings and draws of the device.
+#include <algorithm>
+#include <new>
+
+#include "platform/d3d9/D3D9Device.h"
+#include "platform/d3d9/D3D9Hooks.h"
+#include "platform/d3d9/D3D9IndexBuffer.h"
+#include "platform/d3d9/D3D9Texture.h"
+#include "platform/d3d9/D3D9VertexBuffer.h"
+#include "platform/d3d9/PresentParameters.h"
+
+using d3d9hooks::Arg;
+using d3d9hooks::LogCall;
+using d3d9test::Call;
+using d3d9test::DeviceState;
+
+namespace {
+
+// Larger buffers are refused as out of video memory rather than attempted.
+constexpr UINT kMaxBufferBytes = 256u << 20;
+
+bool ValidPool(D3DPOOL pool) { return pool == D3DPOOL_DEFAULT || pool == D3DPOOL_MANAGED || pool == D3DPOOL_SYSTEMMEM; }
+
+// Direct3D refuses dynamic usage in the managed pool.
+bool ValidBufferUsage(DWORD usage, D3DPOOL pool) {
+  if ((usage & ~(D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC)) != 0) return false;
+  return !((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED);
+}
+
+UINT VerticesPerPrimitive(D3DPRIMITIVETYPE type) { return type == D3DPT_LINELIST ? 2 : 3; }
+
+}  // namespace
+
+template <class T, class I>
+T* D3D9Device::Owned(I* resource) const {
+  if (resource == nullptr || interfaces.count(static_cast<const void*>(resource)) == 0) return nullptr;
+  return static_cast<T*>(resource);
+}
+
+template <class T>
+T* D3D9Device::Adopt(T* resource) {
+  resources.emplace_back(resource);
+  return resource;
+}
+
+HRESULT D3D9Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
+  HRESULT hr = Gate(Call::SetTexture);
+  D3D9Texture* owned = texture != nullptr ? Owned<D3D9Texture>(texture) : nullptr;
+  if (hr == S_OK && (stage >= kMaxStages || (texture != nullptr && (owned == nullptr || owned->PublicCount() == 0)))) {
+    hr = D3DERR_INVALIDCALL;
+  }
+  if (hr == S_OK) {
+    if (owned != nullptr) owned->Bind();
+    if (state.textures[stage] != nullptr) state.textures[stage]->Unbind();
+    state.textures[stage] = owned;
+  }
+  LogCall(Call::SetTexture, {stage, Arg(texture)}, hr);
+  return hr;
+}
+
+HRESULT D3D9Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
+  HRESULT hr = Gate(Call::SetStreamSource);
+  D3D9VertexBuffer* owned = buffer != nullptr ? Owned<D3D9VertexBuffer>(buffer) : nullptr;
+  if (hr == S_OK && (stream >= kMaxStreams || (buffer != nullptr && (owned == nullptr || owned->PublicCount() == 0)))) {
+    hr = D3DERR_INVALIDCALL;
+  }
+  if (hr == S_OK) {
+    if (owned != nullptr) owned->Bind();
+    if (state.streams[stream].buffer != nullptr) state.streams[stream].buffer->Unbind();
+    state.streams[stream] = {owned, offset, stride};
+  }
+  LogCall(Call::SetStreamSource, {stream, Arg(buffer), offset, stride}, hr);
+  return hr;
+}
+
+HRESULT D3D9Device::SetIndices(IDirect3DIndexBuffer9* buffer) {
+  HRESULT hr = Gate(Call::SetIndices);
+  D3D9IndexBuffer* owned = buffer != nullptr ? Owned<D3D9IndexBuffer>(buffer) : nullptr;
+  if (hr == S_OK && buffer != nullptr && (owned == nullptr || owned->PublicCount() == 0)) hr = D3DERR_INVALIDCALL;
+  if (hr == S_OK) {
+    if (owned != nullptr) owned->Bind();
+    if (state.indices != nullptr) state.indices->Unbind();
+    state.indices = owned;
+  }
+  LogCall(Call::SetIndices, {Arg(buffer)}, hr);
+  return hr;
+}
+
+HRESULT D3D9Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
+                                       HANDLE* sharedHandle) {
+  if (out != nullptr) *out = nullptr;
+  HRESULT hr = Gate(Call::CreateVertexBuffer);
+  FvfLayout layout = FvfLayout::FromFvf(fvf);
+  if (hr == S_OK && (out == nullptr || sharedHandle != nullptr || length == 0 || !ValidPool(pool) ||
+                     !ValidBufferUsage(usage, pool) || (fvf != 0 && layout.valid && length < layout.size))) {
+    hr = D3DERR_INVALIDCALL;
+  }
+  if (hr == S_OK && length > kMaxBufferBytes) hr = D3DERR_OUTOFVIDEOMEMORY;
+  if (hr == S_OK) {
+    D3D9VertexBuffer* buffer = Adopt(new D3D9VertexBuffer(this, length, usage, pool));
+    interfaces.insert(static_cast<IDirect3DVertexBuffer9*>(buffer));
+    *out = buffer;
+  }
+  LogCall(Call::CreateVertexBuffer, {length, usage, fvf, pool, Arg(out), Arg(sharedHandle)}, hr);
+  return hr;
+}
+
+HRESULT D3D9Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DIndexBuffer9** out, HANDLE* sharedHandle) {
+  if (out != nullptr) *out = nullptr;
+  HRESULT hr = Gate(Call::CreateIndexBuffer);
+  if (hr == S_OK && (out == nullptr || sharedHandle != nullptr || length == 0 || !ValidPool(pool) ||
+                     !ValidBufferUsage(usage, pool) || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))) {
+    hr = D3DERR_INVALIDCALL;
+  }
+  if (hr == S_OK && length > kMaxBufferBytes) hr = D3DERR_OUTOFVIDEOMEMORY;
+  if (hr == S_OK) {
+    D3D9IndexBuffer* buffer = Adopt(new D3D9IndexBuffer(this, length, usage, format, pool));
+    interfaces.insert(static_cast<IDirect3DIndexBuffer9*>(buffer));
+    *out = buffer;
+  }
+  LogCall(Call::CreateIndexBuffer, {length, usage, format, pool, Arg(out), Arg(sharedHandle)}, hr);
+  return hr;
+}
+
+HRESULT D3D9Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DTexture9** out, HANDLE* sharedHandle) {
+  if (out != nullptr) *out = nullptr;
+  HRESULT hr = Gate(Call::CreateTexture);
+  bool knownFormat = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_DXT1 ||
+                     format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
+  if (hr == S_OK &&
+      (out == nullptr || sharedHandle != nullptr || width == 0 || height == 0 || width > kMaxSurfaceSide ||
+       height > kMaxSurfaceSide || !ValidPool(pool) || (usage & ~D3DUSAGE_DYNAMIC) != 0 || !knownFormat ||
+       levels > D3D9Texture::FullChainLevels(width, height))) {
+    hr = D3DERR_INVALIDCALL;
+  }
+  if (hr == S_OK) {
+    UINT levelCount = levels == 0 ? D3D9Texture::FullChainLevels(width, height) : levels;
+    D3D9Texture* texture = Adopt(new D3D9Texture(this, width, height, levelCount, usage, format, pool));
+    interfaces.insert(static_cast<IDirect3DBaseTexture9*>(texture));
+    *out = texture;
+  }
+  LogCall(Call::CreateTexture, {width, height, levels, usage, format, pool, Arg(out), Arg(sharedHandle)}, hr);
+  return hr;
+}
+
+HRESULT D3D9Device::CheckDraw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount) const {
+  if (primitiveType != D3DPT_TRIANGLELIST && primitiveType != D3DPT_LINELIST) return D3DERR_INVALIDCALL;
+  if (primitiveCount == 0) return S_FALSE;  // nothing to draw, and that is fine
+  if (!inScene || primitiveCount > FixedCaps(type).MaxPrimitiveCount) return D3DERR_INVALIDCALL;
+  if (cooperative != DeviceState::Operational) return S_FALSE;  // a lost device draws nothing
+  return D3D_OK;
+}
+
+HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const uint32_t* indices, UINT startVertex,
+                         UINT vertexCount) {
+  const D3D9StreamBinding& stream = state.streams[0];
+  FvfLayout layout = FvfLayout::FromFvf(state.fvf);
+  if (stream.buffer == nullptr || !layout.valid || stream.stride < layout.size) return D3DERR_INVALIDCALL;
+  const D3D9BufferData& data = static_cast<D3D9VertexBuffer*>(stream.buffer)->Data();
+  // Every vertex read must lie inside the buffer.
+  uint64_t end = static_cast<uint64_t>(stream.offset) +
+                 (static_cast<uint64_t>(startVertex) + vertexCount - 1) * stream.stride + layout.size;
+  if (end > data.Length()) return D3DERR_INVALIDCALL;
+
+  GlDraw draw;
+  draw.state = &state;
+  draw.layout = layout;
+  draw.lines = primitiveType == D3DPT_LINELIST;
+  draw.vertices = data.Bytes() + stream.offset + static_cast<size_t>(startVertex) * stream.stride;
+  draw.stride = stream.stride;
+  draw.vertexCount = vertexCount;
+  draw.indices = indices;
+  draw.elementCount = primitiveCount * VerticesPerPrimitive(primitiveType);
+  auto* texture = static_cast<D3D9Texture*>(state.textures[0]);
+  draw.texture = texture != nullptr ? texture->GlTexture() : 0;
+  draw.textureLevels = texture != nullptr ? texture->GetLevelCount() : 0;
+  renderer->Draw(draw);
+  return D3D_OK;
+}
+
+HRESULT D3D9Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) {
+  HRESULT hr = Gate(Call::DrawPrimitive);
+  if (hr == S_OK) hr = CheckDraw(primitiveType, primitiveCount);
+  if (hr == S_OK) {
+    hr =
+        Draw(primitiveType, primitiveCount, nullptr, startVertex, primitiveCount * VerticesPerPrimitive(primitiveType));
+  } else if (hr == S_FALSE) {
+    hr = D3D_OK;
+  }
+  LogCall(Call::DrawPrimitive, {primitiveType, startVertex, primitiveCount}, hr);
+  return hr;
+}
+
+HRESULT D3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVertexIndex, UINT minVertexIndex,
+                                         UINT numVertices, UINT startIndex, UINT primitiveCount) {
+  HRESULT hr = Gate(Call::DrawIndexedPrimitive);
+  if (hr == S_OK) hr = CheckDraw(primitiveType, primitiveCount);
+  if (hr == S_OK && state.indices == nullptr) hr = D3DERR_INVALIDCALL;
+  if (hr == S_OK) {
+    // minVertexIndex and numVertices are hints; the indices themselves are checked.
+    auto* buffer = static_cast<D3D9IndexBuffer*>(state.indices);
+    const D3D9BufferData& data = buffer->Data();
+    uint64_t count = static_cast<uint64_t>(primitiveCount) * VerticesPerPrimitive(primitiveType);
+    UINT indexSize = buffer->IndexSize();
+    if (static_cast<uint64_t>(startIndex) + count > data.Length() / indexSize) hr = D3DERR_INVALIDCALL;
+    int64_t highest = 0;
+    if (hr == S_OK) {
+      indexScratch.resize(static_cast<size_t>(count));
+      const BYTE* source = data.Bytes() + static_cast<size_t>(startIndex) * indexSize;
+      for (size_t i = 0; i < indexScratch.size() && hr == S_OK; ++i) {
+        int64_t index = indexSize == 4 ? reinterpret_cast<const uint32_t*>(source)[i]
+                                       : reinterpret_cast<const uint16_t*>(source)[i];
+        int64_t vertex = index + baseVertexIndex;
+        if (vertex < 0 || vertex > 0xFFFFFFFFll) hr = D3DERR_INVALIDCALL;
+        highest = std::max(highest, vertex);
+        indexScratch[i] = static_cast<uint32_t>(vertex);
+      }
+    }
+    if (hr == S_OK) {
+      hr = Draw(primitiveType, primitiveCount, indexScratch.data(), 0, static_cast<UINT>(highest + 1));
+    }
+  } else if (hr == S_FALSE) {
+    hr = D3D_OK;
+  }
+  LogCall(Call::DrawIndexedPrimitive,
+          {primitiveType, Arg(baseVertexIndex), minVertexIndex, numVertices, startIndex, primitiveCount}, hr);
+  return hr;
+}

@@ -1,0 +1,111 @@
+// Fault injection and the call log. Process-wide: the layer runs on one thread.
+#include "platform/d3d9/D3D9Hooks.h"
+
+#include <map>
+#include <utility>
+
+namespace {
+
+struct Countdown {
+  HRESULT result = S_OK;
+  unsigned skip = 0;
+  unsigned times = 0;  // 0: fails forever once the skipped calls have passed
+  bool active = false;
+
+  HRESULT Take() {
+    if (!active) return S_OK;
+    if (skip > 0) {
+      --skip;
+      return S_OK;
+    }
+    if (times > 0 && --times == 0) active = false;
+    return result;
+  }
+};
+
+struct Hooks {
+  std::map<d3d9test::Call, Countdown> calls;
+  std::map<D3DRENDERSTATETYPE, Countdown> renderStates;
+  std::map<std::pair<D3DDEVTYPE, DWORD>, HRESULT> devices;
+  DWORD validatePasses = 1;
+  bool logEnabled = false;
+  std::vector<d3d9test::CallRecord> log;
+};
+
+Hooks& TheHooks() {
+  static Hooks* hooks = new Hooks;  // outlives every static object that may still hold a device
+  return *hooks;
+}
+
+Countdown MakeCountdown(HRESULT result, unsigned skip, unsigned times) {
+  Countdown countdown;
+  countdown.result = result;
+  countdown.skip = skip;
+  countdown.times = times;
+  countdown.active = true;
+  return countdown;
+}
+
+}  // namespace
+
+namespace d3d9hooks {
+
+HRESULT TakeFault(d3d9test::Call call) {
+  auto found = TheHooks().calls.find(call);
+  return found == TheHooks().calls.end() ? S_OK : found->second.Take();
+}
+
+HRESULT TakeRenderStateFault(D3DRENDERSTATETYPE state) {
+  auto found = TheHooks().renderStates.find(state);
+  return found == TheHooks().renderStates.end() ? S_OK : found->second.Take();
+}
+
+HRESULT CreateDeviceFault(D3DDEVTYPE type, DWORD behaviorFlags) {
+  auto found = TheHooks().devices.find({type, behaviorFlags});
+  return found == TheHooks().devices.end() ? S_OK : found->second;
+}
+
+DWORD ValidatePasses() { return TheHooks().validatePasses; }
+
+bool CallLogEnabled() { return TheHooks().logEnabled; }
+
+void LogCall(d3d9test::Call call, std::initializer_list<uint64_t> args, HRESULT result) {
+  if (!TheHooks().logEnabled) return;
+  TheHooks().log.push_back({call, std::vector<uint64_t>(args), result});
+}
+
+}  // namespace d3d9hooks
+
+namespace d3d9test {
+
+void FailCall(Call call, HRESULT result, unsigned skip, unsigned times) {
+  TheHooks().calls[call] = MakeCountdown(result, skip, times);
+}
+
+void FailRenderState(D3DRENDERSTATETYPE state, HRESULT result, unsigned skip, unsigned times) {
+  TheHooks().renderStates[state] = MakeCountdown(result, skip, times);
+}
+
+void FailCreateDevice(D3DDEVTYPE type, DWORD behaviorFlags, HRESULT result) {
+  TheHooks().devices[{type, behaviorFlags}] = result;
+}
+
+void SetValidatePasses(DWORD passes) { TheHooks().validatePasses = passes; }
+
+void ResetTestControl() {
+  Hooks& hooks = TheHooks();
+  hooks.calls.clear();
+  hooks.renderStates.clear();
+  hooks.devices.clear();
+  hooks.validatePasses = 1;
+  hooks.logEnabled = false;
+  hooks.log.clear();
+}
+
+void EnableCallLog(bool enable) { TheHooks().logEnabled = enable; }
+
+const std::vector<CallRecord>& GetCallLog() { return TheHooks().log; }
+
+void ClearCallLog() { TheHooks().log.clear(); }
+
+}  // namespace d3d9test

@@ -1,0 +1,27 @@
+#include "platform/d3d9/D3D9IndexBuffer.h"
+
+#include "platform/d3d9/D3D9Hooks.h"
+
+using d3d9hooks::Arg;
+using d3d9test::Call;
+
+D3D9IndexBuffer::D3D9IndexBuffer(D3D9Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : D3D9Resource(device, pool), data(length, usage), format(format) {}
+
+HRESULT D3D9IndexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, void** out, DWORD flags) {
+  HRESULT hr = d3d9hooks::TakeFault(Call::IndexBufferLock);
+  if (hr == S_OK) {
+    hr = data.Lock(offsetToLock, sizeToLock, out, flags);
+  } else if (out != nullptr) {
+    *out = nullptr;
+  }
+  d3d9hooks::LogCall(Call::IndexBufferLock, {Arg(this), offsetToLock, sizeToLock, flags}, hr);
+  return hr;
+}
+
+HRESULT D3D9IndexBuffer::Unlock() {
+  HRESULT hr = d3d9hooks::TakeFault(Call::IndexBufferUnlock);
+  if (hr == S_OK) hr = data.Unlock();
+  d3d9hooks::LogCall(Call::IndexBufferUnlock, {Arg(this)}, hr);
+  return hr;
+}

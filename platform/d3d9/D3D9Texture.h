@@ -1,0 +1,43 @@
+// A 2D texture with its mip chain. Each level keeps a CPU copy that locks hand
+// out; UnlockRect sends the level to OpenGL.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <vector>
+
+#include "platform/d3d9/D3D9Resource.h"
+
+class D3D9Texture final : public IDirect3DTexture9, public D3D9Resource {
+ public:
+  D3D9Texture(D3D9Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+
+  // The number of levels of a full chain down to 1x1.
+  static UINT FullChainLevels(UINT width, UINT height);
+
+  ULONG AddRef() override { return AddPublicRef(); }
+  ULONG Release() override { return ReleasePublicRef(); }
+  DWORD GetLevelCount() override { return static_cast<DWORD>(levels.size()); }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect(UINT level) override;
+
+  void FreeData() override;
+  GLuint GlTexture() const { return texture; }
+
+ private:
+  struct Level {
+    UINT width;
+    UINT height;
+    UINT pitch;
+    std::vector<BYTE> bytes;
+    bool locked;
+  };
+
+  void Upload(UINT level);
+
+  DWORD usage;
+  D3DFORMAT format;
+  std::vector<Level> levels;
+  GLuint texture = 0;
+};
