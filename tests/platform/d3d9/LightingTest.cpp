@@ -1,0 +1,154 @@
+// Pixel tests of fixed-function lighting: a point light straight over a quad, so
+// that every vertex of the quad gets the same colour and the formula can be checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "DeviceFixture.h"
+
+using d3d9test::ReadPixel;
+
+namespace {
+
+constexpr float kHalf = 0.25f;  // the quad spans [-kHalf, kHalf] in x and y
+constexpr float kQuadZ = 0.5f;
+
+struct Rgb {
+  float r, g, b;
+};
+
+D3DCOLORVALUE Value(float r, float g, float b) { return {r, g, b, 1.0f}; }
+
+D3DCOLOR ToColor(Rgb c) {
+  auto channel = [](float v) { return static_cast<DWORD>(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255)); };
+  return D3DCOLOR_XRGB(channel(c.r), channel(c.g), channel(c.b));
+}
+
+struct LightCase {
+  const char* name;
+  float height;  // light above the quad's centre, toward the viewer
+  float a0, a1, a2;
+  D3DCOLOR globalAmbient;
+  float lightAmbient;
+  bool specular;
+  float viewShift;  // the camera moved back by this much
+  bool normals;
+  bool directional;
+};
+
+class LightingTest : public DeviceFixture {
+ protected:
+  void SetUp() override {
+    DeviceFixture::SetUp();
+    Unlit();
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    std::memset(&material, 0, sizeof(material));
+    material.Diffuse = Value(1.0f, 0.5f, 0.25f);
+    material.Ambient = Value(0.5f, 0.5f, 0.5f);
+    material.Specular = Value(1.0f, 1.0f, 1.0f);
+    material.Emissive = Value(0.1f, 0.0f, 0.0f);
+    material.Power = 8.0f;
+  }
+
+  // Direct3D's lighting equation at one corner of the quad (all corners agree).
+  D3DCOLOR Expected(const LightCase& c) const {
+    const float p[3] = {kHalf, kHalf, kQuadZ + c.viewShift};  // view space
+    const float light[3] = {0.0f, 0.0f, kQuadZ + c.viewShift - c.height};
+    float l[3] = {light[0] - p[0], light[1] - p[1], light[2] - p[2]};
+    float d = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+    float att = c.directional ? 1.0f : 1.0f / (c.a0 + c.a1 * d + c.a2 * d * d);
+    float nDotL = c.directional ? 1.0f : c.height / d;
+    if (!c.normals) nDotL = 0.0f;
+    float ga = static_cast<float>(c.globalAmbient & 0xFF) / 255.0f;
+    float diffuse = 0.8f * nDotL * att;
+    float ambient = ga + c.lightAmbient * att;
+    float spec = 0.0f;
+    if (c.specular && nDotL > 0.0f) {
+      float v[3] = {-p[0], -p[1], -p[2]};
+      float vl = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      float h[3] = {l[0] / d + v[0] / vl, l[1] / d + v[1] / vl, l[2] / d + v[2] / vl};
+      float hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+      float nDotH = -h[2] / hl;  // the normal is (0, 0, -1)
+      spec = std::pow(std::max(0.0f, nDotH), material.Power) * att;
+    }
+    Rgb lit = {0.1f + 0.5f * ambient + 1.0f * diffuse, 0.5f * ambient + 0.5f * diffuse,
+               0.5f * ambient + 0.25f * diffuse};
+    lit = {std::min(1.0f, lit.r) + spec, std::min(1.0f, lit.g) + spec, std::min(1.0f, lit.b) + spec};
+    return ToColor(lit);
+  }
+
+  D3DMATERIAL9 material;
+};
+
+TEST_F(LightingTest, FixedFunctionLightingMatchesDirect3DsEquation) {
+  const LightCase cases[] = {
+      {"diffuse", 0.3f, 1, 0, 0, 0, 0, false, 0, true, false},
+      {"linear attenuation", 0.3f, 0.5f, 1, 0, 0, 0, false, 0, true, false},
+      {"quadratic fall-off, near", 0.2f, 0.2f, 0, 4, 0, 0, false, 0, true, false},
+      {"quadratic fall-off, far", 0.45f, 0.2f, 0, 4, 0, 0, false, 0, true, false},
+      {"global ambient", 0.3f, 1, 0, 0, 0xFF505050, 0, false, 0, true, false},
+      {"light ambient, attenuated", 0.3f, 0.5f, 1, 0, 0, 0.4f, false, 0, true, false},
+      {"specular on gives a highlight", 0.3f, 1, 0, 0, 0, 0, true, 0, true, false},
+      {"light stays in world space when the view moves", 0.3f, 0.5f, 1, 0, 0, 0, false, 0.3f, true, false},
+      {"no normal: ambient and emissive only", 0.3f, 1, 0, 0, 0xFF505050, 0, false, 0, false, false},
+      {"directional", 0.3f, 1, 0, 0, 0, 0, false, 0, true, true},
+  };
+  for (const LightCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    D3DMATRIX view;
+    std::memset(&view, 0, sizeof(view));
+    view._11 = view._22 = view._33 = view._44 = 1.0f;
+    view._43 = c.viewShift;
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_AMBIENT, c.globalAmbient);
+    device->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
+    D3DLIGHT9 light;
+    std::memset(&light, 0, sizeof(light));
+    light.Type = c.directional ? D3DLIGHT_DIRECTIONAL : D3DLIGHT_POINT;
+    light.Diffuse = Value(0.8f, 0.8f, 0.8f);
+    light.Specular = Value(1.0f, 1.0f, 1.0f);
+    light.Ambient = Value(c.lightAmbient, c.lightAmbient, c.lightAmbient);
+    light.Position = {0.0f, 0.0f, kQuadZ - c.height};  // world space
+    light.Direction = {0.0f, 0.0f, 1.0f};
+    light.Range = 1000.0f;
+    light.Attenuation0 = c.a0;
+    light.Attenuation1 = c.a1;
+    light.Attenuation2 = c.a2;
+    ASSERT_EQ(device->SetLight(3, &light), D3D_OK);
+    ASSERT_EQ(device->LightEnable(3, TRUE), D3D_OK);
+
+    const float s = kHalf;
+    if (c.normals) {
+      std::vector<LitVertex> quad = {{-s, s, kQuadZ, 0, 0, -1},  {s, s, kQuadZ, 0, 0, -1}, {-s, -s, kQuadZ, 0, 0, -1},
+                                     {-s, -s, kQuadZ, 0, 0, -1}, {s, s, kQuadZ, 0, 0, -1}, {s, -s, kQuadZ, 0, 0, -1}};
+      ASSERT_EQ(Draw(quad, kLitFvf), D3D_OK);
+    } else {
+      std::vector<D3DVECTOR> quad = {{-s, s, kQuadZ},  {s, s, kQuadZ}, {-s, -s, kQuadZ},
+                                     {-s, -s, kQuadZ}, {s, s, kQuadZ}, {s, -s, kQuadZ}};
+      ASSERT_EQ(Draw(quad, D3DFVF_XYZ), D3D_OK);
+    }
+    EXPECT_TRUE(ColorNear(Expected(c), ReadPixel(device, 32, 32), 3));
+  }
+}
+
+TEST_F(LightingTest, LightingOffUsesTheVertexColourAndPretransformedIsNeverLit) {
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);  // no light is enabled: lit geometry would be black
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(Draw(ScreenQuad(0, 0, 32, 64, 0xFF123456), kScreenFvf), D3D_OK);
+  EXPECT_EQ(ReadPixel(device, 10, 10), 0xFF123456u);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  ASSERT_EQ(Draw(FullQuad(0xFF654321, 0.5f), kColorFvf), D3D_OK);
+  EXPECT_EQ(ReadPixel(device, 10, 10), 0xFF654321u);
+  // Without a diffuse component, unlit vertices are white.
+  std::vector<D3DVECTOR> quad = {{-1, 1, 0.5f},  {1, 1, 0.5f}, {-1, -1, 0.5f},
+                                 {-1, -1, 0.5f}, {1, 1, 0.5f}, {1, -1, 0.5f}};
+  ASSERT_EQ(Draw(quad, D3DFVF_XYZ), D3D_OK);
+  EXPECT_EQ(ReadPixel(device, 10, 10), 0xFFFFFFFFu);
+}
+
+}  // namespace
