@@ -3,17 +3,13 @@
 #include "graphics/IB.h"
 #include "graphics/Texture.h"
 #include "graphics/VB.h"
-
-namespace {
-// The destructor's entries name the header that declares the class.
-constexpr char kLogSource[] = "models/ModelSkel.h";
-}  // namespace
+#include "models/ModelSkel.h"
 
 ModelSkelMeta::ModelSkelMeta() = default;
 
 ModelSkelMeta::~ModelSkelMeta() {
   LogScope scope(nullptr, "ModelSkelMeta::Destructor()");
-  scope.Log(LogType::Info, String("ModelSkelMeta '").Append(file).Append("' Destroyed"), TS_AT);
+  scope.Log(LogType::Info, String("ModelSkelMeta '").Append(file).Append("' Destroyed"), kModelSkelHeader, __LINE__);
   if (vertexBuffer) vertexBuffer->Release();
   vertexBuffer = nullptr;
   if (indexBuffer) indexBuffer->Release();

@@ -177,7 +177,7 @@ bool BuildBoneWalkOrder(const SkelBone* bones, uint32_t boneCount, const uint32_
 }
 
 void SkinVertices(const SkelVertex* vertices, uint32_t count, const SkelInfluence* influences, const BoneState* states,
-                  SkinnedVertex* out, D3DXVECTOR3* positions, D3DXVECTOR3* boxMin, D3DXVECTOR3* boxMax) {
+                  ModelVertex* out, D3DXVECTOR3* positions, D3DXVECTOR3* boxMin, D3DXVECTOR3* boxMax) {
   for (uint32_t v = 0; v < count; ++v) {
     const SkelVertex& source = vertices[v];
     float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0;
@@ -195,9 +195,9 @@ void SkinVertices(const SkelVertex* vertices, uint32_t count, const SkelInfluenc
       ny += (m[3] * n.x + m[4] * n.y + m[5] * n.z) * w;
       nz += (m[6] * n.x + m[7] * n.y + m[8] * n.z) * w;
     }
-    SkinnedVertex& target = out[v];
+    ModelVertex& target = out[v];
     target.position = D3DXVECTOR3(px, py, pz);
-    positions[v] = target.position;
+    if (positions) positions[v] = target.position;
     if (px < boxMin->x) boxMin->x = px;
     if (py < boxMin->y) boxMin->y = py;
     if (pz < boxMin->z) boxMin->z = pz;

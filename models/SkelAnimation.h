@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "models/Cal3DRecords.h"
+#include "models/ModelRendering.h"
 
 // The per-bone result of one update.
 struct BoneState {
@@ -20,13 +21,6 @@ struct BoneState {
   // matrix-vector product per influence instead of two quaternion products.
   float skinRotation[9];
 };
-
-// A skinned vertex as the vertex buffer holds it: position, then normal.
-struct SkinnedVertex {
-  D3DXVECTOR3 position;
-  D3DXVECTOR3 normal;
-};
-static_assert(sizeof(SkinnedVertex) == 24, "the layout of the model vertex format XYZ | NORMAL");
 
 // Hamilton product a * b.
 D3DXQUATERNION QuaternionProduct(const D3DXQUATERNION& a, const D3DXQUATERNION& b);
@@ -59,7 +53,8 @@ void CalculateBoneStates(const SkelBone* bones, const uint32_t* walkOrder, uint3
 bool BuildBoneWalkOrder(const SkelBone* bones, uint32_t boneCount, const uint32_t* roots, uint32_t rootCount,
                         uint32_t* walkOrder, uint32_t* scratch, int32_t* badBone);
 
-// Skins count vertices into out and positions (both count entries) and grows
-// the box by the skinned positions. Influence weights are used as stored.
+// Skins count vertices into out and, when it is not NULL, positions (both
+// count entries) and grows the box by the skinned positions. Influence
+// weights are used as stored.
 void SkinVertices(const SkelVertex* vertices, uint32_t count, const SkelInfluence* influences, const BoneState* states,
-                  SkinnedVertex* out, D3DXVECTOR3* positions, D3DXVECTOR3* boxMin, D3DXVECTOR3* boxMax);
+                  ModelVertex* out, D3DXVECTOR3* positions, D3DXVECTOR3* boxMin, D3DXVECTOR3* boxMax);

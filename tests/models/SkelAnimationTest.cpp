@@ -206,7 +206,7 @@ TEST(SkelAnimationTest, SkinningMatchesTheLiteralQuaternionRotation) {
       {{1, 2, 3}, {1, 0, 0}, 0, 0, 2, 1},
       {{5, 5, 5}, {0, 0, 1}, 0, 0, 3, 0},
   };
-  SkinnedVertex out[3];
+  ModelVertex out[3];
   D3DXVECTOR3 positions[3];
   D3DXVECTOR3 boxMin{1e38f, 1e38f, 1e38f};
   D3DXVECTOR3 boxMax{-1e38f, -1e38f, -1e38f};
@@ -247,7 +247,7 @@ TEST(SkelAnimationTest, WeightsAreNotRenormalisedPerVertex) {
   CalculateBoneStates(bones.data(), walk, 1, states.data());
   const SkelInfluence half{0, 0.5f};
   const SkelVertex vertex{{2, 4, 6}, {0, 3, 0}, 0, 0, 0, 1};
-  SkinnedVertex out;
+  ModelVertex out;
   D3DXVECTOR3 position;
   D3DXVECTOR3 boxMin{1e38f, 1e38f, 1e38f};
   D3DXVECTOR3 boxMax{-1e38f, -1e38f, -1e38f};

@@ -1,0 +1,215 @@
+#include "models/ModelSkel.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "core/LogScope.h"
+#include "graphics/IGraphics.h"
+#include "models/ModelFactory.h"
+#include "models/ModelSkelBoneStates.h"
+#include "models/ModelSkelMeta.h"
+
+namespace {
+
+constexpr char kLogSource[] = "modelskel";
+
+bool IsSkelType(const String& type) { return type == "cal3d" || type == "md5"; }
+
+}  // namespace
+
+HRESULT CreateModelSkel(const String& type, const String& command, IGraphics* graphics, IObject** out) {
+  LogScope scope(nullptr, "CreateModelSkel()");
+  if (out == nullptr) {
+    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
+    return TSE_SUBFUNCTION;
+  }
+  if (!IsSkelType(type)) {
+    scope.CheckResult("Unsupported Type", TS_AT, E_FAIL);
+    return TSE_SUBFUNCTION;
+  }
+  ModelSkel* model = new (std::nothrow) ModelSkel();
+  *out = model;
+  if (model == nullptr) {
+    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
+    return TSE_SUBFUNCTION;
+  }
+  model->AddRef();
+  const HRESULT hr = model->Init(type, command, graphics);
+  if (FAILED(hr)) {
+    delete model;
+    *out = nullptr;
+  }
+  return hr;
+}
+
+ModelSkel::ModelSkel() {
+  D3DXMatrixIdentity(&worldMatrix);
+  ++BoneStateBuffer::liveModels;
+}
+
+ModelSkel::~ModelSkel() {
+  LogScope scope(nullptr, "ModelSkel::Destructor()");
+  // A model whose Init failed before the meta existed has no file to name.
+  String message("ModelSkel '");
+  message.Append(meta ? meta->file : String("NO_FILE")).Append("' Destroyed");
+  scope.Log(LogType::Info, message, kModelSkelHeader, __LINE__);
+  if (meta) meta->Release();
+  meta = nullptr;
+  if (--BoneStateBuffer::liveModels == 0) BoneStateBuffer::Free();
+  if (graphics) {
+    graphics->RemoveGeometry(this);
+    graphics->Release();
+  }
+}
+
+HRESULT ModelSkel::Init(const String& type, const String& command, IGraphics* graphicsManager) {
+  LogScope scope(this, "Init()");
+  if (graphicsManager == nullptr) {
+    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
+    return TSE_SUBFUNCTION;
+  }
+  meta = new (std::nothrow) ModelSkelMeta();
+  if (meta == nullptr) {
+    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
+    return TSE_SUBFUNCTION;
+  }
+  String failure(type);
+  failure.Append("<").Append(command).Append("> : Loading failed");
+  HRESULT hr;
+  if (type == "cal3d") {
+    hr = meta->LoadCal3D(command, graphicsManager);
+  } else if (type == "md5") {
+    hr = meta->LoadMD5(command, graphicsManager);
+  } else {
+    scope.CheckResult("Unsupported Type", TS_AT, E_INVALIDARG);
+    return TSE_SUBFUNCTION;
+  }
+  if (scope.CheckResult(failure, TS_AT, hr) < 0) return TSE_SUBFUNCTION;
+  worldMatrix = meta->initialMatrix;
+  // The new buffer is made before the old one goes, so a failed growth
+  // leaves the live models the buffer they were sized for.
+  if (!BoneStateBuffer::Reserve(meta->boneCount)) {
+    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
+    return TSE_SUBFUNCTION;
+  }
+  graphics = graphicsManager;
+  return S_OK;
+}
+
+bool& ModelSkel::ValidationPending() {
+  static bool pending = true;
+  return pending;
+}
+
+uint32_t ModelSkel::GetBoneStateCapacity() { return BoneStateBuffer::capacity; }
+
+uint32_t ModelSkel::GetLiveCount() { return BoneStateBuffer::liveModels; }
+
+const String& ModelSkel::GetClassName() {
+  static const String* name = nullptr;
+  return PermanentClassName(name, "ModelSkel");
+}
+
+HRESULT ModelSkel::Clone(IObject** out) {
+  LogScope scope(this, "Clone()");
+  if (out == nullptr) {
+    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
+    return TSE_SUBFUNCTION;
+  }
+  ModelSkel* copy = new (std::nothrow) ModelSkel();
+  if (copy == nullptr) {
+    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
+    return TSE_SUBFUNCTION;
+  }
+  copy->AddRef();
+  copy->graphics = graphics;
+  copy->meta = meta;
+  copy->worldMatrix = worldMatrix;
+  graphics->RegisterGeometry(copy);
+  graphics->AddRef();
+  meta->AddRef();
+  *out = copy;
+  return S_OK;
+}
+
+HRESULT ModelSkel::SendCommand(DWORD /*command*/, DWORD /*argument*/) {
+  LogScope scope(this, "SendCommand()");
+  return S_FALSE;
+}
+
+HRESULT ModelSkel::GetCreationParams(String* type, String* command) {
+  LogScope scope(this, "GetCreationParams()");
+  if (type == nullptr) {
+    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
+    return TSE_SUBFUNCTION;
+  }
+  if (command == nullptr) {
+    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
+    return TSE_SUBFUNCTION;
+  }
+  *type = meta->type;
+  *command = meta->file;
+  return S_OK;
+}
+
+HRESULT ModelSkel::GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) {
+  *minimum = boundingBoxMin;
+  *maximum = boundingBoxMax;
+  return S_OK;
+}
+
+HRESULT ModelSkel::AddAnimation(unsigned animationId, float weight) {
+  LogScope scope(this, "AddAnimation()");
+  if (animationId >= meta->animationCount) {
+    scope.CheckResult("Too big id of Anim", TS_AT, E_FAIL);
+    return TSE_SUBFUNCTION;
+  }
+  if (!(weight > 0.0f)) {
+    scope.CheckResult("Null or Negative Weight", TS_AT, E_FAIL);
+    return TSE_SUBFUNCTION;
+  }
+  auto holds = [animationId](List<PlayingAnimation>& list) {
+    for (unsigned i = 0; i < list.GetCount(); ++i) {
+      if (list.Get(i)->animId == animationId) return true;
+    }
+    return false;
+  };
+  if (holds(playingAnimations)) {
+    // Playing already: at most one re-trigger request, the first one's weight.
+    if (!holds(retriggerQueue)) retriggerQueue.Add(PlayingAnimation{animationId, 0, weight, 0});
+    return S_FALSE;
+  }
+  const PlayingAnimation item{animationId, meta->animations[animationId].duration, weight, 0};
+  return playingAnimations.Add(item) < 0 ? E_FAIL : S_OK;
+}
+
+bool ModelSkel::IsAnimationActive(unsigned animationId) {
+  if (animationId >= meta->animationCount) return false;
+  for (unsigned i = 0; i < playingAnimations.GetCount(); ++i) {
+    if (playingAnimations.Get(i)->animId == animationId) return true;
+  }
+  return false;
+}
+
+HRESULT ModelSkel::SetMatrix(D3DXMATRIX world) {
+  worldMatrix = world;
+  return S_OK;
+}
+
+// Called every frame for the shadows: the scope is opened only to report.
+HRESULT ModelSkel::GetMatrix(D3DXMATRIX* out) {
+  if (out == nullptr) {
+    LogScope scope(this, "GetMatrix()");
+    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
+    return TSE_SUBFUNCTION;
+  }
+  *out = worldMatrix;
+  return S_OK;
+}
+
+HRESULT ModelSkel::GetBuffers(GeometryBuffers* out) {
+  if (out == nullptr) return E_FAIL;
+  out->vertexBuffer = meta->vertexBuffer;
+  out->indexBuffer = meta->indexBuffer;
+  return S_OK;
+}
