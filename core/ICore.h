@@ -23,3 +23,6 @@ class ICore : public IObject {
  protected:
   ~ICore() = default;
 };
+
+// Makes the core manager with one reference, which the caller owns.
+HRESULT CreateCore(ICore** out);

@@ -149,6 +149,8 @@ POINT ScriptedWindow::MinimumClientSize(HWND window) const {
 
 bool ScriptedWindow::InSizeMove() const { return system->InSizeMove(); }
 
+LONGLONG ScriptedWindow::SizeMoveQuietNs() { return WindowSystem::kQuietNs; }
+
 void ScriptedWindow::SetWaitHook(std::function<bool()> hook) { backend->waitHook = std::move(hook); }
 
 void ScriptedWindow::SetStarvedHandler(std::function<void()> handler) { backend->starvedHandler = std::move(handler); }

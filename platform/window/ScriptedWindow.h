@@ -48,6 +48,8 @@ class ScriptedWindow {
   POINT MinimumClientSize(HWND window) const;
   // Whether the layer is between a synthesized WM_ENTERSIZEMOVE and its end.
   bool InSizeMove() const;
+  // How long moves and sizes must be quiet before that end comes.
+  static LONGLONG SizeMoveQuietNs();
 
   // Called when a wait would block; it may push events and returns whether
   // it did. Without it, or when it returns false, the wait starves.
