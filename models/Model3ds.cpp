@@ -2,6 +2,8 @@
 // every vertex of every mesh in one static vertex buffer with smooth normals,
 // every face in one static index buffer sorted by material, and one texture
 // per textured material.
+#include "models/Model3ds.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -11,7 +13,6 @@
 #include "graphics/IGraphics.h"
 #include "graphics/Texture.h"
 #include "graphics/VB.h"
-#include "models/Model3ds.h"
 #include "models/ModelRendering.h"
 #include "models/ModelSceneBuild.h"
 #include "models/ModelSceneMeta.h"
@@ -95,8 +96,8 @@ HRESULT SceneLoad::Run() {
     return E_FAIL;
   }
   if (FAILED(hr = CreateBuffers()) || FAILED(hr = FillMeshes())) return hr;
-  hr = SortFacesByMaterial(names.get(), meta.materials.get(), meta.materialCount, groups.get(), groupsAdded,
-                           indices, faceCount, indexMemory);
+  hr = SortFacesByMaterial(names.get(), meta.materials.get(), meta.materialCount, groups.get(), groupsAdded, indices,
+                           faceCount, indexMemory);
   if (FAILED(hr)) {
     if (hr == E_FAIL) scope.CheckResult("Assertion Failed", TS_AT, E_FAIL);
     return hr;
@@ -146,8 +147,7 @@ HRESULT SceneLoad::ReadMaterials() {
     target.material.Power = source.shininess;
     // Kept whole: a shortened name would load another file, or none.
     target.textureName = source.textureName.c_str();
-    if (names[i].GetLength() != source.name.size() ||
-        target.textureName.GetLength() != source.textureName.size()) {
+    if (names[i].GetLength() != source.name.size() || target.textureName.GetLength() != source.textureName.size()) {
       return E_OUTOFMEMORY;
     }
   }
@@ -259,8 +259,8 @@ HRESULT SceneLoad::AddGroups(const mesh3ds& mesh, uint32_t vertexBase, uint32_t 
 void SceneLoad::LogInfos() {
   scope.Log(LogType::Info, String("Infos of the 3DS model : ") + meta.file, TS_AT);
   char text[256];
-  std::snprintf(text, sizeof text, "%u materials for %u meshes with %u tris & %u verts", meta.materialCount,
-                meshCount, faceCount, vertexCount);
+  std::snprintf(text, sizeof text, "%u materials for %u meshes with %u tris & %u verts", meta.materialCount, meshCount,
+                faceCount, vertexCount);
   scope.Log(LogType::Info, text, TS_AT);
   const D3DXVECTOR3& low = meta.boundingBoxMin;
   const D3DXVECTOR3& high = meta.boundingBoxMax;

@@ -134,7 +134,7 @@ HRESULT ModelScene::Clone(IObject** out) {
 HRESULT ModelScene::Render() {
   LogScope scope(this, "Render()");
   const SceneDrawContext context{meta, meta->vertexBuffer->GetCount()};
-  const ModelDraw draw{graphics,    &worldMatrix, meta->vertexBuffer, meta->indexBuffer, meta->materialCount,
+  const ModelDraw draw{graphics,    &worldMatrix, meta->vertexBuffer,  meta->indexBuffer, meta->materialCount,
                        &SceneBatch, &context,     &ValidationPending()};
   return RenderModel(scope, kLogSource, draw);
 }

@@ -101,9 +101,7 @@ void ReleaseDatabase3ds(database3ds** db) {
   *db = nullptr;
 }
 
-unsigned GetMaterialCount3ds(const database3ds* db) {
-  return db ? static_cast<unsigned>(db->materials.size()) : 0;
-}
+unsigned GetMaterialCount3ds(const database3ds* db) { return db ? static_cast<unsigned>(db->materials.size()) : 0; }
 
 unsigned GetMeshCount3ds(const database3ds* db) { return db ? static_cast<unsigned>(db->meshes.size()) : 0; }
 

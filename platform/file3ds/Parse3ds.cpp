@@ -273,8 +273,8 @@ bool Parser::CheckMesh(const mesh3ds& mesh) {
     const uint16_t corners[3] = {face.v1, face.v2, face.v3};
     for (uint16_t corner : corners) {
       if (corner >= vertexCount) {
-        return Fail("Face " + std::to_string(j) + " of mesh '" + mesh.name + "' uses vertex " +
-                    std::to_string(corner) + " of " + std::to_string(vertexCount));
+        return Fail("Face " + std::to_string(j) + " of mesh '" + mesh.name + "' uses vertex " + std::to_string(corner) +
+                    " of " + std::to_string(vertexCount));
       }
     }
   }

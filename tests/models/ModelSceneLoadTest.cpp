@@ -211,8 +211,8 @@ TEST_F(SceneTest, TexturesAreFoundUnderTheirNameOrUnderData) {
     std::string texture;
     std::string loadedAs;
   };
-  for (const Case& c : {Case{File("here.tga"), File("here.tga")}, Case{"wall.tga", "./data/wall.tga"},
-                        Case{longName, longName}}) {
+  for (const Case& c :
+       {Case{File("here.tga"), File("here.tga")}, Case{"wall.tga", "./data/wall.tga"}, Case{longName, longName}}) {
     SCOPED_TRACE(c.texture);
     const std::string path = File("textured.3ds");
     ASSERT_TRUE(WriteFile(path, Serialize(Scene({Material("Plain"), Material("Wall", {TextureMap(c.texture)}),
@@ -253,8 +253,8 @@ std::vector<std::pair<const char*, Bytes>> BrokenFiles() {
       {"not a 3DS file", Bytes{'#', ' ', 'n', 'o', 't', ' ', '3', 'd', 's', '\n'}},
       {"face vertex past the mesh", Serialize(Scene({Mesh("m", kQuad, {{0, 1, 4}})}))},
       {"group face past the mesh", Serialize(Scene({Material("M"), Mesh("m", kQuad, {{0, 1, 2}}, {Group("M", {1})})}))},
-      {"face in two groups",
-       Serialize(Scene({Material("M"), Material("N"), Mesh("m", kQuad, {{0, 1, 2}}, {Group("M", {0}), Group("N", {0})})}))},
+      {"face in two groups", Serialize(Scene({Material("M"), Material("N"),
+                                              Mesh("m", kQuad, {{0, 1, 2}}, {Group("M", {0}), Group("N", {0})})}))},
       {"chunk longer than its parent", Serialize(tooLong)},
   };
 }
@@ -274,8 +274,8 @@ TEST_F(SceneTest, BrokenFilesAreRejectedWithTheToolkitsErrors) {
 }
 
 TEST_F(SceneTest, EveryTruncationOfASmallFileIsRejected) {
-  const Bytes whole = Serialize(Scene({Material("M", {Color24(0xA020, 10, 20, 30)}),
-                                       Mesh("m", kQuad, {{0, 1, 2}, {0, 2, 3}}, {Group("M", {1, 0})})}));
+  const Bytes whole = Serialize(Scene(
+      {Material("M", {Color24(0xA020, 10, 20, 30)}), Mesh("m", kQuad, {{0, 1, 2}, {0, 2, 3}}, {Group("M", {1, 0})})}));
   const std::string path = File("cut.3ds");
   for (size_t length = 0; length < whole.size(); ++length) {
     SCOPED_TRACE(length);
@@ -297,8 +297,10 @@ TEST_F(SceneTest, MissingFileFailsAtTheFirstToolkitCheck) {
   const std::string& text = log.Text();
   const size_t toolkit = text.find("[Print3DSErrors()] Error : \"3DSError(s) : Unable to open file '" + path + "'\"");
   const size_t loader = text.find("Msg : 'Error while loading the Model " + path + "'");
-  const size_t init = text.find("[ModelScene::Init()] Error : \"Called function return TSE_SUBFUNCTION (0x87654321), "
-                                "Msg : '3ds<" + path + "> : Loading failed'");
+  const size_t init = text.find(
+      "[ModelScene::Init()] Error : \"Called function return E_FAIL (0x80004005), "
+      "Msg : '3ds<" +
+      path + "> : Loading failed'");
   const size_t scene = text.find("[ModelScene::Destructor()] ModelScene '" + path + "' Destroyed");
   const size_t meta = text.find("[ModelSceneMeta::Destructor()] ModelSceneMeta '" + path + "' Destroyed");
   ASSERT_NE(meta, std::string::npos) << text;

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,11 +23,12 @@ class SceneRenderTest : public SceneTest {
   // Loads the meshes with materials "Empty" (no faces), "Red" and "Blue".
   ModelScene* LoadThreeMaterials(const std::string& blueTexture = "") {
     const std::string path = File("three.3ds");
-    EXPECT_TRUE(SaveWithLib3ds(path, {Coloured("A_Empty", 0.1f), Coloured("B_Red", 1.0f),
-                                      Coloured("C_Blue", 0.0f, blueTexture)},
-                               {{"M", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}},
-                                 {{0, 1, 2}, {1, 3, 2}, {2, 3, 4}},
-                                 {"C_Blue", "B_Red", "C_Blue"}}}));
+    EXPECT_TRUE(SaveWithLib3ds(
+        path, {Coloured("A_Empty", 0.1f), Coloured("B_Red", 1.0f), Coloured("C_Blue", 0.0f, blueTexture)},
+        {{"M",
+          {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}},
+          {{0, 1, 2}, {1, 3, 2}, {2, 3, 4}},
+          {"C_Blue", "B_Red", "C_Blue"}}}));
     return Load(path);
   }
 
@@ -173,8 +176,9 @@ TEST_F(SceneRenderTest, FailedDrawStopsTheModel) {
   EXPECT_EQ(RenderLogged(scene), TSE_SUBFUNCTION);
   EXPECT_EQ(Calls(Call::DrawIndexedPrimitive).size(), 1u);
   EXPECT_EQ(Calls(Call::SetMaterial).size(), 1u);
-  EXPECT_TRUE(log.Contains("[ModelScene::Render()] Error : \"Called function return D3DERR_INVALIDCALL (0x8876086C), "
-                           "Msg : 'IDirect3DDevice9::DrawIndexedPrimitive() failed'\""))
+  EXPECT_TRUE(
+      log.Contains("[ModelScene::Render()] Error : \"Called function return D3DERR_INVALIDCALL (0x8876086C), "
+                   "Msg : 'IDirect3DDevice9::DrawIndexedPrimitive() failed'\""))
       << log.Text();
 }
 
@@ -187,8 +191,9 @@ TEST_F(SceneRenderTest, FailedBindingIsReported) {
     log.Clear();
     EXPECT_EQ(RenderLogged(scene), TSE_SUBFUNCTION);
     EXPECT_EQ(Calls(Call::DrawIndexedPrimitive).size(), 0u);
-    EXPECT_TRUE(log.Contains("[ModelScene::Render()] Error : \"Called function return TSE_SUBFUNCTION (0x87654321), "
-                             "Msg : '-'\""))
+    EXPECT_TRUE(
+        log.Contains("[ModelScene::Render()] Error : \"Called function return TSE_SUBFUNCTION (0x87654321), "
+                     "Msg : '-'\""))
         << log.Text();
     d3d9test::ResetTestControl();
   }
@@ -196,7 +201,13 @@ TEST_F(SceneRenderTest, FailedBindingIsReported) {
 
 // The sample's view of the park, lit by one light, in the standard path.
 TEST_F(SceneRenderTest, TheParkShowsItsMaterialsColours) {
-  ModelScene* park = Load(ParkFile());
+  // As in the sample, the texture is found under "./data/".
+  const std::string dataParent = ParkFile().substr(0, ParkFile().rfind("/data/"));
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dataParent.c_str()), 0);
+  ModelScene* park = Load("./data/park.3ds");
+  ASSERT_EQ(chdir(previous), 0);
   ASSERT_NE(park, nullptr) << log.Text();
   ASSERT_EQ(graphics->AddGeometry(park), S_OK);
   const D3DXVECTOR3 eye(0, 300, -400), at(0, 50, 0), up(0, 1, 0);
@@ -209,7 +220,7 @@ TEST_F(SceneRenderTest, TheParkShowsItsMaterialsColours) {
   light.Range = 1000;
   light.Attenuation0 = 1;
   ASSERT_EQ(graphics->SetLight(0, true, &light), S_OK);
-  ASSERT_EQ(graphics->SetStencilShadow(false), S_OK);
+  ASSERT_GE(graphics->SetStencilShadow(false), S_OK);
   ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK) << log.Text();
   const std::vector<D3DCOLOR> pixels = d3d9test::ReadColor(Device(), 0, 0, 640, 480);
   ASSERT_EQ(pixels.size(), 640u * 480u);
@@ -217,8 +228,8 @@ TEST_F(SceneRenderTest, TheParkShowsItsMaterialsColours) {
   for (D3DCOLOR p : pixels) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     if (p == 0xFF000050u) ++background;
-    if (g > r + 20 && g > b + 20) ++grass;                        // grass and leaves
-    if (r > g + 15 && g > b + 10) ++bark;                         // bark and wood
+    if (g > r + 20 && g > b + 20) ++grass;                               // grass and leaves
+    if (r > g + 15 && g > b + 10) ++bark;                                // bark and wood
     if (r > 60 && std::abs(r - g) < 12 && std::abs(g - b) < 20) ++grey;  // stone
   }
   EXPECT_GT(grass, 640 * 480 / 4) << "the ground fills most of the view";

@@ -36,8 +36,9 @@ TEST_F(SceneObjectTest, OnlyTheExactTypeWordsMakeAScene) {
     IObject* out = sentinel;
     EXPECT_EQ(CreateModelScene(type, path.c_str(), graphics, &out), TSE_SUBFUNCTION);
     EXPECT_EQ(out, sentinel);
-    EXPECT_TRUE(log.Contains("[CreateModelScene()] Error : \"Called function return E_FAIL (0x80004005), Msg : "
-                             "'Unsupported Type'\""));
+    EXPECT_TRUE(
+        log.Contains("[CreateModelScene()] Error : \"Called function return E_FAIL (0x80004005), Msg : "
+                     "'Unsupported Type'\""));
     EXPECT_FALSE(log.Contains("Destroyed"));
   }
   EXPECT_EQ(CreateModelScene("3ds", path.c_str(), graphics, nullptr), TSE_SUBFUNCTION);
@@ -53,8 +54,10 @@ TEST_F(SceneObjectTest, D3MapNeverLoads) {
     EXPECT_EQ(Create("d3map", command, &out), TSE_SUBFUNCTION);
     EXPECT_EQ(out, nullptr);
     const std::string& text = log.Text();
-    const size_t init = text.find("[ModelScene::Init()] Error : \"Called function return E_FAIL (0x80004005), Msg : "
-                                  "'d3map<" + std::string(command) + "> : Loading failed'");
+    const size_t init = text.find(
+        "[ModelScene::Init()] Error : \"Called function return E_FAIL (0x80004005), Msg : "
+        "'d3map<" +
+        std::string(command) + "> : Loading failed'");
     const size_t scene = text.find("[ModelScene::Destructor()] ModelScene 'NO_FILE' Destroyed\n");
     const size_t meta = text.find("[ModelSceneMeta::Destructor()] ModelSceneMeta 'NO_FILE' Destroyed\n");
     ASSERT_NE(meta, std::string::npos) << text;
@@ -130,7 +133,8 @@ TEST_F(SceneObjectTest, NullArgumentsAreInvalidCalls) {
   EXPECT_EQ(scene->GetMatrix(nullptr), TSE_SUBFUNCTION);
   EXPECT_EQ(scene->Clone(nullptr), TSE_SUBFUNCTION);
   for (const char* function : {"GetCreationParams()", "GetMatrix()", "Clone()"}) {
-    EXPECT_TRUE(log.Contains(std::string("[ModelScene::") + function + "] Error : \"Called function return "
+    EXPECT_TRUE(log.Contains(std::string("[ModelScene::") + function +
+                             "] Error : \"Called function return "
                              "E_INVALIDARG (0x80070057), Msg : 'Invalid Call/Param'\""))
         << function;
   }

@@ -35,8 +35,8 @@ HWND MakeWindow() {
     windowClass.lpszClassName = "SceneTest";
     registered = RegisterClassExA(&windowClass) != 0;
   }
-  return CreateWindowExA(0, "SceneTest", "SceneTest", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 640, 480,
-                         nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowExA(0, "SceneTest", "SceneTest", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 640, 480, nullptr,
+                         nullptr, nullptr, nullptr);
 }
 
 }  // namespace

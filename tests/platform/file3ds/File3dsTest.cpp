@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <lib3ds/file.h>
 #include <lib3ds/material.h>
 #include <lib3ds/mesh.h>
@@ -8,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Writer3ds.h"
 #include "platform/file3ds/File3ds.h"
 #include "support/TempDir.h"
-#include "Writer3ds.h"
 
 using namespace fixture3ds;
 
@@ -233,8 +232,8 @@ std::vector<HostileCase> HostileCases() {
   cases.push_back(
       {"group count beyond its data", Serialize(Scene({Mesh("m", kQuad, kQuadFaces, {group})})), "too short"});
 
-  cases.push_back({"face vertex number not below the vertex count",
-                   Serialize(Scene({Mesh("m", kQuad, {{0, 1, 4}})})), "uses vertex 4 of 4"});
+  cases.push_back({"face vertex number not below the vertex count", Serialize(Scene({Mesh("m", kQuad, {{0, 1, 4}})})),
+                   "uses vertex 4 of 4"});
   cases.push_back({"face vertex 65535", Serialize(Scene({Mesh("m", kQuad, {{65535, 1, 2}})})), "uses vertex 65535"});
   cases.push_back({"faces without points", Serialize(Scene({Mesh("m", {Faces(kQuadFaces)})})), "of 0"});
   cases.push_back({"group face number not below the face count",
