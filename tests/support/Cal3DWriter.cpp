@@ -1,6 +1,8 @@
 #include "support/Cal3DWriter.h"
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <fstream>
 #include <stdexcept>
 
@@ -231,6 +233,87 @@ std::string SaveSampleModel(const std::string& directory) {
   SaveText(description, "# generated test model\r\npath = " + directory +
                             "/\r\nscale = 2\r\nskeleton = model.csf\r\nanimation = walk.caf\r\nanimation = "
                             "wave.caf\r\nmesh = model.cmf\r\nmaterial = skin.crf\r\nmaterial = cloth.crf\r\n");
+  return description;
+}
+
+namespace {
+
+std::array<float, 4> UnitQuaternion(std::mt19937& random) {
+  std::normal_distribution<float> normal;
+  std::array<float, 4> q{normal(random), normal(random), normal(random), normal(random)};
+  const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  for (float& c : q) c /= length;
+  return q;
+}
+
+std::array<float, 3> Vector(std::mt19937& random, float range) {
+  std::uniform_real_distribution<float> value(-range, range);
+  return {value(random), value(random), value(random)};
+}
+
+}  // namespace
+
+RandomModel MakeRandomModel(uint32_t seed, uint32_t boneCount, uint32_t vertexCount, uint32_t influencesPerVertex,
+                            uint32_t keysPerTrack) {
+  std::mt19937 random(seed);
+  RandomModel model;
+  model.skeleton.bones.resize(boneCount);
+  for (uint32_t b = 0; b < boneCount; ++b) {
+    Bone& bone = model.skeleton.bones[b];
+    bone.name = "bone" + std::to_string(b);
+    bone.parent = b == 0 ? -1 : static_cast<int32_t>(std::uniform_int_distribution<uint32_t>(0, b - 1)(random));
+    if (bone.parent >= 0) model.skeleton.bones[static_cast<size_t>(bone.parent)].children.push_back(static_cast<int32_t>(b));
+    bone.translation = Vector(random, 1);
+    bone.rotation = UnitQuaternion(random);
+    bone.translationBoneSpace = Vector(random, 1);
+    bone.rotationBoneSpace = UnitQuaternion(random);
+  }
+
+  model.animation.duration = 2;
+  for (uint32_t b = 0; b < boneCount; ++b) {
+    Track track;
+    track.boneId = static_cast<int32_t>(b);
+    for (uint32_t k = 0; k < keysPerTrack; ++k) {
+      const float time = keysPerTrack > 1 ? 2.0f * static_cast<float>(k) / static_cast<float>(keysPerTrack - 1) : 0;
+      track.keys.push_back(Key{time, Vector(random, 1), UnitQuaternion(random)});
+    }
+    model.animation.tracks.push_back(track);
+  }
+
+  SubMesh subMesh;
+  subMesh.mapCount = 1;
+  std::uniform_int_distribution<int32_t> anyBone(0, static_cast<int32_t>(boneCount) - 1);
+  std::uniform_real_distribution<float> share(0.1f, 1.0f);
+  for (uint32_t v = 0; v < vertexCount; ++v) {
+    Vertex vertex;
+    vertex.position = Vector(random, 2);
+    const std::array<float, 4> direction = UnitQuaternion(random);
+    const float length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    vertex.normal = {direction[0] / length, direction[1] / length, direction[2] / length};
+    vertex.texCoords = {{0.5f, 0.5f}};
+    float total = 0;
+    for (uint32_t i = 0; i < influencesPerVertex; ++i) {
+      vertex.influences.push_back(Influence{anyBone(random), share(random)});
+      total += vertex.influences.back().weight;
+    }
+    for (Influence& influence : vertex.influences) influence.weight /= total;
+    subMesh.vertices.push_back(vertex);
+  }
+  std::uniform_int_distribution<int32_t> anyVertex(0, static_cast<int32_t>(vertexCount) - 1);
+  for (uint32_t f = 0; f < vertexCount; ++f) subMesh.faces.push_back({anyVertex(random), anyVertex(random), anyVertex(random)});
+  model.mesh.subMeshes = {subMesh};
+  model.material.diffuse = {128, 128, 128, 255};
+  return model;
+}
+
+std::string SaveRandomModel(const std::string& directory, const RandomModel& model) {
+  SaveFile(directory + "/random.csf", Write(model.skeleton));
+  SaveFile(directory + "/random.caf", Write(model.animation));
+  SaveFile(directory + "/random.cmf", Write(model.mesh));
+  SaveFile(directory + "/random.crf", Write(model.material));
+  const std::string description = directory + "/random.cfg";
+  SaveText(description, "path = " + directory +
+                            "/\nskeleton = random.csf\nanimation = random.caf\nmesh = random.cmf\nmaterial = random.crf\n");
   return description;
 }
 

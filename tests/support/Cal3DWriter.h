@@ -131,4 +131,21 @@ SampleModel MakeSampleModel();
 // description file's path.
 std::string SaveSampleModel(const std::string& directory);
 
+// A random model for cross-checks and benchmarks: a random bone tree (each
+// bone's parent an earlier bone) with unit rotations, one animation of
+// keysPerTrack keys on every bone, one submesh of vertexCount vertices with
+// influencesPerVertex influences whose weights add up to 1, one material.
+struct RandomModel {
+  Skeleton skeleton;
+  Animation animation;
+  Mesh mesh;
+  Material material;
+};
+RandomModel MakeRandomModel(uint32_t seed, uint32_t boneCount, uint32_t vertexCount, uint32_t influencesPerVertex,
+                            uint32_t keysPerTrack);
+
+// Writes the model's four files as <directory>/random.* and a description
+// file naming them; returns the description file's path.
+std::string SaveRandomModel(const std::string& directory, const RandomModel& model);
+
 }  // namespace cal3d
