@@ -1,0 +1,168 @@
+#include "platform/d3dx/D3DXTexture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/d3dx/ImageDecoders.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Reads in chunks until the end rather than trusting a seek to the end,
+// which reports nonsense sizes for directories and special files.
+bool ReadWholeFile(const char* path, std::vector<BYTE>* bytes) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  if (!file) return false;
+  constexpr size_t kChunk = 1 << 16;
+  size_t used = 0;
+  for (;;) {
+    bytes->resize(used + kChunk);
+    const size_t got = std::fread(bytes->data() + used, 1, kChunk, file.get());
+    used += got;
+    if (got < kChunk) break;
+  }
+  bytes->resize(used);
+  return std::ferror(file.get()) == 0;
+}
+
+D3DXIMAGE_FILEFORMAT FileFormatOf(ImageFileFormat format) {
+  switch (format) {
+    case ImageFileFormat::Bmp:
+      return D3DXIFF_BMP;
+    case ImageFileFormat::Jpeg:
+      return D3DXIFF_JPG;
+    case ImageFileFormat::Tga:
+      return D3DXIFF_TGA;
+    case ImageFileFormat::Png:
+      return D3DXIFF_PNG;
+    case ImageFileFormat::Dds:
+      return D3DXIFF_DDS;
+    case ImageFileFormat::Ppm:
+      return D3DXIFF_PPM;
+  }
+  return D3DXIFF_BMP;
+}
+
+bool TakesFileSize(UINT size) {
+  return size == 0 || size == D3DX_DEFAULT || size == D3DX_DEFAULT_NONPOW2 || size == D3DX_FROM_FILE;
+}
+
+// Texel centres of the target are mapped onto the source image.
+DecodedImage Resized(const DecodedImage& source, UINT width, UINT height, bool linear) {
+  DecodedImage target;
+  target.width = width;
+  target.height = height;
+  target.hasAlpha = source.hasAlpha;
+  target.rgba.resize(static_cast<size_t>(width) * height * 4);
+  const float scaleX = static_cast<float>(source.width) / width;
+  const float scaleY = static_cast<float>(source.height) / height;
+  auto texel = [&](int x, int y) {
+    x = std::clamp(x, 0, static_cast<int>(source.width) - 1);
+    y = std::clamp(y, 0, static_cast<int>(source.height) - 1);
+    return &source.rgba[(static_cast<size_t>(y) * source.width + x) * 4];
+  };
+  for (UINT y = 0; y < height; ++y) {
+    for (UINT x = 0; x < width; ++x) {
+      BYTE* out = &target.rgba[(static_cast<size_t>(y) * width + x) * 4];
+      const float sx = (x + 0.5f) * scaleX, sy = (y + 0.5f) * scaleY;
+      if (!linear) {
+        std::copy_n(texel(static_cast<int>(sx), static_cast<int>(sy)), 4, out);
+        continue;
+      }
+      const float fx = sx - 0.5f, fy = sy - 0.5f;
+      const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+      const float ax = fx - x0, ay = fy - y0;
+      const BYTE *a = texel(x0, y0), *b = texel(x0 + 1, y0), *c = texel(x0, y0 + 1), *d = texel(x0 + 1, y0 + 1);
+      for (int k = 0; k < 4; ++k) {
+        const float top = a[k] + (b[k] - a[k]) * ax, bottom = c[k] + (d[k] - c[k]) * ax;
+        out[k] = static_cast<BYTE>(std::lround(top + (bottom - top) * ay));
+      }
+    }
+  }
+  return target;
+}
+
+// Copies RGBA texels into a locked level as D3DCOLOR (bytes B, G, R, A).
+void CopyToLevel(const DecodedImage& image, bool keepAlpha, D3DCOLOR colorKey, const D3DLOCKED_RECT& locked) {
+  for (UINT y = 0; y < image.height; ++y) {
+    const BYTE* in = &image.rgba[static_cast<size_t>(y) * image.width * 4];
+    BYTE* out = static_cast<BYTE*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
+    for (UINT x = 0; x < image.width; ++x, in += 4, out += 4) {
+      const BYTE alpha = image.hasAlpha ? in[3] : 0xFF;
+      if (colorKey != 0 && D3DCOLOR_ARGB(alpha, in[0], in[1], in[2]) == colorKey) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        continue;
+      }
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      out[3] = keepAlpha ? alpha : 0xFF;
+    }
+  }
+}
+
+}  // namespace
+
+HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* srcFile, UINT width, UINT height,
+                                     UINT /*mipLevels*/, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                     DWORD /*mipFilter*/, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                     PALETTEENTRY* /*palette*/, IDirect3DTexture9** texture) {
+  if (device == nullptr || srcFile == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
+  std::vector<BYTE> bytes;
+  if (!ReadWholeFile(srcFile, &bytes)) return D3DXERR_INVALIDDATA;
+  DecodedImage image;
+  ImageFileFormat fileFormat;
+  const HRESULT decoded = DecodeImage(bytes.data(), bytes.size(), &image, &fileFormat);
+  if (FAILED(decoded)) return decoded;
+  bytes = std::vector<BYTE>();
+
+  if (srcInfo != nullptr) {
+    *srcInfo = D3DXIMAGE_INFO{image.width,
+                              image.height,
+                              1,
+                              1,
+                              image.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+                              D3DRTYPE_TEXTURE,
+                              FileFormatOf(fileFormat)};
+  }
+  const UINT targetWidth = TakesFileSize(width) ? image.width : width;
+  const UINT targetHeight = TakesFileSize(height) ? image.height : height;
+  if (targetWidth > kMaxImageDimension || targetHeight > kMaxImageDimension) return D3DERR_INVALIDCALL;
+  if (targetWidth != image.width || targetHeight != image.height) {
+    const DWORD kind = filter & 0xFF;
+    const bool linear = !(kind == D3DX_FILTER_NONE || kind == D3DX_FILTER_POINT);
+    image = Resized(image, targetWidth, targetHeight, linear);
+  }
+  if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) {
+    format = image.hasAlpha || colorKey != 0 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+  }
+
+  IDirect3DTexture9* created = nullptr;
+  HRESULT hr = device->CreateTexture(image.width, image.height, 1, usage, format, pool, &created, nullptr);
+  if (FAILED(hr)) return hr;
+  D3DLOCKED_RECT locked;
+  hr = created->LockRect(0, &locked, nullptr, 0);
+  if (FAILED(hr)) {
+    created->Release();
+    return hr;
+  }
+  CopyToLevel(image, format == D3DFMT_A8R8G8B8, colorKey, locked);
+  hr = created->UnlockRect(0);
+  if (FAILED(hr)) {
+    created->Release();
+    return hr;
+  }
+  *texture = created;
+  return D3D_OK;
+}
+
+HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* srcFile, IDirect3DTexture9** texture) {
+  return D3DXCreateTextureFromFileExA(device, srcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                      D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, texture);
+}
