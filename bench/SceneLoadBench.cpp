@@ -55,8 +55,8 @@ IGraphics* Graphics() {
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.lpszClassName = "SceneLoadBench";
     RegisterClassExA(&windowClass);
-    HWND window = CreateWindowExA(0, "SceneLoadBench", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(0, "SceneLoadBench", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
     IGraphics* manager = CreateGraphicsObject();
     core.AddRef();
     const ScreenMode mode{1, 640, 480, 32, 24, 8};
@@ -68,10 +68,12 @@ IGraphics* Graphics() {
   return graphics;
 }
 
-std::string ParkFile() {
+std::string DataDir() {
   const char* dir = std::getenv("TS_DATA_DIR");
-  return std::string(dir ? dir : TS_BUILD_DIR "/data") + "/park.3ds";
+  return dir ? dir : TS_BUILD_DIR "/data";
 }
+std::string DataParent() { return DataDir() + "/.."; }
+std::string ParkFile() { return DataDir() + "/park.3ds"; }
 
 // Four meshes of 128 x 127 vertices, 65024 in all, two triangles per cell.
 std::string LargeSceneFile() {
@@ -96,8 +98,8 @@ std::string LargeSceneFile() {
       for (size_t f = 0; f < faces.size(); ++f) all.push_back(uint16_t(f));
       content.push_back(Mesh("Grid" + std::to_string(m), points, faces, {Group("Grid", all)}));
     }
-    const std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                             "/tessaront_bench_large.3ds";
+    const std::string file =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/tessaront_bench_large.3ds";
     WriteFile(file, Serialize(Scene(content)));
     return file;
   }();
@@ -128,26 +130,28 @@ const Assimp& Library() {
 // aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices
 constexpr unsigned kAssimpSmoothNormals = 0x8 | 0x40 | 0x2;
 
-double SecondsOf(void (*load)(const std::string&), const std::string& file) {
+double SecondsOf(bool (*load)(const std::string&), const std::string& file, bool* loaded) {
   const auto start = std::chrono::steady_clock::now();
-  load(file);
+  *loaded = load(file) && *loaded;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void LoadWithEngine(const std::string& file) {
+bool LoadWithEngine(const std::string& file) {
   IGraphics* graphics = Graphics();
   IObject* scene = nullptr;
   graphics->AddRef();
   if (FAILED(CreateModelScene("3ds", file.c_str(), graphics, &scene))) {
     graphics->Release();
-    return;
+    return false;
   }
   scene->Release();
+  return true;
 }
 
-void LoadWithAssimp(const std::string& file) {
+bool LoadWithAssimp(const std::string& file) {
   const void* scene = Library().import(file.c_str(), kAssimpSmoothNormals);
   if (scene) Library().release(scene);
+  return scene != nullptr;
 }
 
 void SceneLoad(benchmark::State& state, const std::string& file) {
@@ -160,18 +164,24 @@ void SceneLoad(benchmark::State& state, const std::string& file) {
   const int console = dup(1);
   const int nothing = open("/dev/null", O_WRONLY);
   if (nothing >= 0) dup2(nothing, 1);
+  // Textures are found under "./data/", as in the sample.
+  char previous[4096];
+  const bool moved = getcwd(previous, sizeof previous) && chdir(DataParent().c_str()) == 0;
+  bool engineLoaded = true, assimpLoaded = true;
   double engine = 0;
-  for (auto _ : state) engine += SecondsOf(LoadWithEngine, file);
+  for (auto _ : state) engine += SecondsOf(LoadWithEngine, file, &engineLoaded);
   engine /= static_cast<double>(state.iterations());
   if (Library().import && Library().release) {
     double assimp = 1e30;
-    for (int run = 0; run < 5; ++run) assimp = std::min(assimp, SecondsOf(LoadWithAssimp, file));
+    for (int run = 0; run < 5; ++run) assimp = std::min(assimp, SecondsOf(LoadWithAssimp, file, &assimpLoaded));
     state.counters["assimp_over_engine"] = assimp / engine;
   }
+  if (moved && chdir(previous) != 0) engineLoaded = false;
   std::fflush(stdout);
   if (console >= 0) dup2(console, 1);
   if (console >= 0) close(console);
   if (nothing >= 0) close(nothing);
+  if (!engineLoaded || !assimpLoaded) state.SkipWithError(engineLoaded ? "assimp failed" : "the engine failed");
 }
 
 void BM_LoadPark(benchmark::State& state) { SceneLoad(state, ParkFile()); }
