@@ -31,6 +31,8 @@ HRESULT DecodeJpeg(const BYTE* data, size_t size, DecodedImage* image);
 // Colour-mapped, true-colour and grey, raw or RLE, either origin.
 HRESULT DecodeTga(const BYTE* data, size_t size, DecodedImage* image);
 // 8-bit palette, 24 and 32 bit (BI_RGB or BI_BITFIELDS), bottom-up or top-down.
+// A 32-bit bitmap has alpha only through a bit-field alpha mask: the fourth
+// byte of a plain one is unused.
 HRESULT DecodeBmp(const BYTE* data, size_t size, DecodedImage* image);
 // Binary P6, maximum sample value up to 65535.
 HRESULT DecodePpm(const BYTE* data, size_t size, DecodedImage* image);
