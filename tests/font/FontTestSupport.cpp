@@ -1,0 +1,135 @@
+#include "FontTestSupport.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "core/ObjectImpl.h"
+#include "platform/window/Win32Window.h"
+
+namespace {
+
+// The graphics manager needs a core to detach from; nothing else of it is used.
+class StubCore final : public ObjectImpl<StubCore, ICore> {
+ public:
+  const String& GetClassName() override {
+    static const String* name = nullptr;
+    return PermanentClassName(name, "TSCore");
+  }
+  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return S_OK; }
+  HRESULT Update() override { return S_OK; }
+  bool IsActive() override { return true; }
+  bool IsRunning() override { return true; }
+  HRESULT CreateGraphics(IGraphics**) override { return E_FAIL; }
+  HRESULT CreateInput(IInput**) override { return E_FAIL; }
+  HRESULT CreateObject(const String&, const String&, IObject**) override { return E_FAIL; }
+  HRESULT SaveWindowRect() override { return S_OK; }
+  HRESULT RestoreWindowRect() override { return S_OK; }
+  HRESULT DetachManager(IObject*) override { return S_OK; }
+};
+
+HWND MakeWindow() {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "FontTest";
+    registered = RegisterClassExA(&windowClass) != 0;
+  }
+  return CreateWindowExA(0, "FontTest", "FontTest", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 640, 480, nullptr,
+                         nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+std::string SampleFontTexture() {
+  const char* dir = std::getenv("TS_DATA_DIR");
+  return std::string(dir ? dir : TS_BUILD_DIR "/data") + "/lucida_console_512.tga";
+}
+
+template <class Vertex>
+std::vector<Vertex> StreamVertices(IDirect3DDevice9* device, unsigned count) {
+  UINT stride = 0;
+  IDirect3DVertexBuffer9* buffer = d3d9test::GetStreamSource(device, 0, &stride);
+  EXPECT_NE(buffer, nullptr);
+  EXPECT_EQ(stride, sizeof(Vertex));
+  std::vector<Vertex> vertices(count);
+  void* data = nullptr;
+  if (buffer == nullptr || FAILED(buffer->Lock(0, count * sizeof(Vertex), &data, 0))) return {};
+  const Vertex* source = static_cast<const Vertex*>(data);
+  vertices.assign(source, source + count);
+  buffer->Unlock();
+  return vertices;
+}
+template std::vector<FontVertex2D> StreamVertices<FontVertex2D>(IDirect3DDevice9*, unsigned);
+template std::vector<FontVertex3D> StreamVertices<FontVertex3D>(IDirect3DDevice9*, unsigned);
+
+void FontTest::SetUp() {
+  d3d9test::ResetTestControl();
+  window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  core = new StubCore;
+  core->AddRef();
+  graphics = MakeGraphics(true);
+  ASSERT_NE(graphics, nullptr);
+  IObject* object = nullptr;
+  ASSERT_EQ(MakeFont(graphics, "font", SampleFontTexture().c_str(), &object), S_OK) << log.Text();
+  font = static_cast<Font*>(object);
+  ASSERT_EQ(graphics->AddGeometry(font), S_OK);
+  log.Clear();
+}
+
+void FontTest::TearDown() {
+  if (font)
+    while (font->Release() > 0) {
+    }
+  if (graphics) graphics->Release();
+  if (core) core->Release();
+  if (window) DestroyWindow(window);
+  d3d9test::ResetTestControl();
+}
+
+IGraphics* FontTest::MakeGraphics(bool withDevice) {
+  IGraphics* manager = CreateGraphicsObject();
+  if (manager == nullptr) return nullptr;
+  core->AddRef();  // the manager's own reference, given back by its destructor
+  if (FAILED(manager->Init(core, window))) return manager;
+  if (withDevice) {
+    const ScreenMode mode{1, 640, 480, 32, 24, 8};
+    EXPECT_EQ(manager->SetScreenMode(&mode), S_OK) << log.Text();
+  }
+  return manager;
+}
+
+HRESULT FontTest::MakeFont(IGraphics* manager, const String& type, const String& path, IObject** out) {
+  manager->AddRef();
+  const HRESULT hr = CreateFont(type, path, manager, out);
+  if (FAILED(hr)) manager->Release();
+  return hr;
+}
+
+template <class Vertex>
+std::vector<Vertex> FontTest::RenderAndRead(unsigned count) {
+  d3d9test::ClearCallLog();
+  d3d9test::EnableCallLog(true);
+  EXPECT_EQ(Device()->BeginScene(), S_OK);
+  EXPECT_EQ(font->Render(), S_OK) << log.Text();
+  Device()->EndScene();
+  d3d9test::EnableCallLog(false);
+  unsigned draws = 0;
+  for (const d3d9test::CallRecord& record : d3d9test::GetCallLog()) {
+    if (record.call != d3d9test::Call::DrawPrimitive) continue;
+    ++draws;
+    EXPECT_EQ(record.args, (std::vector<uint64_t>{D3DPT_TRIANGLELIST, 0, count / 3}));
+  }
+  EXPECT_EQ(draws, 1u);
+  return StreamVertices<Vertex>(Device(), count);
+}
+template std::vector<FontVertex2D> FontTest::RenderAndRead<FontVertex2D>(unsigned);
+template std::vector<FontVertex3D> FontTest::RenderAndRead<FontVertex3D>(unsigned);
+
+unsigned FontTest::CountCalls(d3d9test::Call call) {
+  unsigned count = 0;
+  for (const d3d9test::CallRecord& record : d3d9test::GetCallLog()) count += record.call == call;
+  return count;
+}
