@@ -37,7 +37,7 @@ class IB final : public ObjectImpl<IB> {
   void Destroy();
 
   bool dynamic = false;
-  uint16_t* indices = nullptr;       // indexCount entries; freed with the buffer
+  uint16_t* indices = nullptr;        // indexCount entries; freed with the buffer
   TriangleInfo* triangles = nullptr;  // indexCount / 3 records; freed with the buffer
   unsigned indexCount = 0;
   TSGraphics* owner = nullptr;
