@@ -1,0 +1,127 @@
+#include "SkelTestSupport.h"
+
+#include "core/ObjectImpl.h"
+#include "graphics/VB.h"
+#include "models/ModelFactory.h"
+#include "platform/d3d9/D3D9TestControl.h"
+#include "platform/window/Win32Window.h"
+
+namespace {
+
+// The graphics manager needs a core to detach from; nothing else of it is used.
+class SkelStubCore final : public ObjectImpl<SkelStubCore, ICore> {
+ public:
+  const String& GetClassName() override {
+    static const String* name = nullptr;
+    return PermanentClassName(name, "TSCore");
+  }
+  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return S_OK; }
+  HRESULT Update() override { return S_OK; }
+  bool IsActive() override { return true; }
+  bool IsRunning() override { return true; }
+  HRESULT CreateGraphics(IGraphics**) override { return E_FAIL; }
+  HRESULT CreateInput(IInput**) override { return E_FAIL; }
+  HRESULT CreateObject(const String&, const String&, IObject**) override { return E_FAIL; }
+  HRESULT SaveWindowRect() override { return S_OK; }
+  HRESULT RestoreWindowRect() override { return S_OK; }
+  HRESULT DetachManager(IObject*) override { return S_OK; }
+};
+
+HWND MakeWindow() {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "SkelTest";
+    registered = RegisterClassExA(&windowClass) != 0;
+  }
+  return CreateWindowExA(0, "SkelTest", "SkelTest", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 640, 480, nullptr,
+                         nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void SkelTest::SetUp() {
+  d3d9test::ResetTestControl();
+  window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  core = new SkelStubCore;
+  core->AddRef();
+  graphics = CreateGraphicsObject();
+  ASSERT_NE(graphics, nullptr);
+  core->AddRef();  // the manager's own reference, given back by its destructor
+  ASSERT_EQ(graphics->Init(core, window), S_OK);
+  const ScreenMode mode{1, 640, 480, 32, 24, 8};
+  ASSERT_EQ(graphics->SetScreenMode(&mode), S_OK) << log.Text();
+  log.Clear();
+}
+
+void SkelTest::TearDown() {
+  for (ModelSkel* model : models) model->Release();
+  models.clear();
+  if (graphics) graphics->Release();
+  if (core) core->Release();
+  if (window) DestroyWindow(window);
+  d3d9test::ResetTestControl();
+}
+
+HRESULT SkelTest::Create(const String& type, const String& command, IObject** out) {
+  graphics->AddRef();
+  const HRESULT hr = CreateModelSkel(type, command, graphics, out);
+  if (FAILED(hr)) {
+    graphics->Release();
+    return hr;
+  }
+  return graphics->AddGeometry(static_cast<IGeometry*>(static_cast<ModelSkel*>(*out)));
+}
+
+ModelSkel* SkelTest::Load(const std::string& description) {
+  IObject* object = nullptr;
+  if (FAILED(Create("cal3d", description.c_str(), &object))) return nullptr;
+  ModelSkel* model = static_cast<ModelSkel*>(object);
+  models.push_back(model);
+  return model;
+}
+
+ModelSkel* SkelTest::LoadSample() { return Load(cal3d::SaveSampleModel(files.Path())); }
+
+ModelSkel* SkelTest::LoadChain(uint32_t boneCount) {
+  cal3d::Skeleton skeleton;
+  skeleton.bones.resize(boneCount);
+  for (uint32_t b = 0; b < boneCount; ++b) {
+    skeleton.bones[b].parent = static_cast<int32_t>(b) - 1;
+    if (b + 1 < boneCount) skeleton.bones[b].children = {static_cast<int32_t>(b + 1)};
+  }
+  const std::string name = "chain" + std::to_string(boneCount);
+  cal3d::SaveFile(File(name + ".csf"), cal3d::Write(skeleton));
+  cal3d::Mesh mesh;
+  mesh.subMeshes.resize(1);
+  mesh.subMeshes[0].vertices.resize(3);
+  for (cal3d::Vertex& vertex : mesh.subMeshes[0].vertices) vertex.influences = {{static_cast<int32_t>(boneCount - 1), 1}};
+  mesh.subMeshes[0].faces = {{0, 1, 2}};
+  cal3d::SaveFile(File(name + ".cmf"), cal3d::Write(mesh));
+  cal3d::SaveFile(File(name + ".crf"), cal3d::Write(cal3d::Material{}));
+  cal3d::SaveText(File(name + ".cfg"), "path = " + files.Path() + "/\nskeleton = " + name + ".csf\nmesh = " + name +
+                                           ".cmf\nmaterial = " + name + ".crf\n");
+  return Load(File(name + ".cfg"));
+}
+
+HRESULT SkelTest::RenderInScene(ModelSkel* model) {
+  IDirect3DDevice9* device = graphics->GetDevice();
+  device->BeginScene();
+  const HRESULT hr = model->Render();
+  device->EndScene();
+  return hr;
+}
+
+std::vector<ModelVertex> Vertices(ModelSkel* model) {
+  VB* vb = model->GetMeta()->vertexBuffer;
+  std::vector<ModelVertex> vertices(vb->GetCount());
+  void* data = nullptr;
+  if (FAILED(vb->GetD3DBuffer()->Lock(0, 0, &data, 0))) return {};
+  const ModelVertex* source = static_cast<const ModelVertex*>(data);
+  vertices.assign(source, source + vertices.size());
+  vb->GetD3DBuffer()->Unlock();
+  return vertices;
+}
