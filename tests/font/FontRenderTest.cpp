@@ -129,29 +129,47 @@ TEST_F(FontTest, RenderLeavesItsStatesBehindAlsoWithNothingQueued) {
 }
 
 // The device is validated once per process, by the first font that renders;
-// a pass count other than 1 is worth a warning and nothing more. Run in a
-// process of its own, since the flag is process-wide.
-TEST(FontValidationDeathTest, TheFirstRenderValidatesOnceAndWarnsAboutExtraPasses) {
+// a failed validation or a pass count other than 1 is worth an entry and
+// nothing more. Each case runs in a process of its own, since the flag is
+// process-wide.
+struct ValidationCase {
+  const char* name;
+  DWORD passes;
+  bool fails;
+  const char* warning;  // NULL: none
+};
+
+struct ValidationScenario : FontTest {
+  void TestBody() override {}
+  bool Run(const ValidationCase& c) {
+    SetUp();
+    if (font == nullptr) return false;
+    d3d9test::SetValidatePasses(c.passes);
+    if (c.fails) d3d9test::FailCall(d3d9test::Call::ValidateDevice, E_FAIL);
+    d3d9test::EnableCallLog(true);
+    bool ok = font->UpdateAndRender("A", 0xFFFFFFFF, 0, 16u, 0u, 0u, 1.0f, 0.0f) == S_OK;
+    Device()->BeginScene();
+    ok = ok && font->Render() == S_OK && font->Render() == S_OK;
+    Device()->EndScene();
+    ok = ok && CountCalls(d3d9test::Call::ValidateDevice) == 1 && CountCalls(d3d9test::Call::DrawPrimitive) == 1;
+    ok = ok && log.Count("Msg : 'IDirect3DDevice9::ValidateDevice() failed'") == (c.fails ? 1 : 0);
+    ok = ok && log.Count("Warning : ") == (c.warning ? 1 : 0);
+    if (c.warning) ok = ok && log.Count(c.warning) == 1;
+    TearDown();
+    return ok;
+  }
+};
+
+TEST(FontValidationDeathTest, TheFirstRenderValidatesOnceAndRendersWhateverTheAnswer) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        struct Scenario : FontTest {
-          void TestBody() override {}
-          bool Run() {
-            SetUp();
-            d3d9test::SetValidatePasses(2);
-            d3d9test::EnableCallLog(true);
-            const bool rendered = font->Render() == S_OK && font->Render() == S_OK;
-            const bool once = CountCalls(d3d9test::Call::ValidateDevice) == 1;
-            const bool warned =
-                log.Count("Warning : \"This device seem to require 2 passes for this model's rendering\"") == 1;
-            TearDown();
-            return rendered && once && warned;
-          }
-        } scenario;
-        std::_Exit(scenario.Run() ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
+  const ValidationCase cases[] = {
+      {"one pass", 1, false, nullptr},
+      {"two passes", 2, false, "Warning : \"This device seem to require 2 passes for this model's rendering\""},
+      {"failed", 1, true, "Warning : \"This device seem to require 0 passes for this model's rendering\""},
+  };
+  for (const ValidationCase& c : cases) {
+    EXPECT_EXIT(std::_Exit(ValidationScenario().Run(c) ? 0 : 1), testing::ExitedWithCode(0), "") << c.name;
+  }
 }
 
 TEST_F(FontTest, TextsOf640QuadsFitAPassAndOneByteMoreFails) {
