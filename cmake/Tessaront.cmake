@@ -25,10 +25,10 @@ function(ts_add_test_folder dir)
   endif()
   string(REPLACE "/" "_" name "test_${dir}")
   add_executable(${name} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/TestMain.cpp)
-  target_link_libraries(${name} PRIVATE ts_test_support ${ARGN})
+  target_link_libraries(${name} PRIVATE ts_test_support ${ARGN} ${CMAKE_DL_LIBS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TS_DATA_DIR=${CMAKE_BINARY_DIR}/data"
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TS_DATA_DIR=${CMAKE_BINARY_DIR}/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
                TIMEOUT 300)
 endfunction()

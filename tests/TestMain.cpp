@@ -1,11 +1,29 @@
 // Every test program runs in a fresh temporary directory of its own, so the
 // log.txt it writes and the files it makes never meet another test's.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
 
+namespace {
+
+// The OpenGL driver is unloaded when the last context goes; its allocations
+// then show up at exit as leaks in an unknown module, which no suppression
+// can name. Keeping the driver loaded lets the leak checker see (and the
+// suppression file skip) them, while the engine's own leaks still count.
+void KeepOpenGlDriverLoaded() {
+  const char* libraries[] = {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                             TS_DRI_DRIVER};
+  for (const char* library : libraries) {
+    if (library[0] != 0) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  KeepOpenGlDriverLoaded();
   TempDir workingDirectory;
   workingDirectory.Enter();
   return RUN_ALL_TESTS();
