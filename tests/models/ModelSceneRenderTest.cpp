@@ -6,6 +6,7 @@
 
 #include "../platform/file3ds/Writer3ds.h"
 #include "SceneTestSupport.h"
+#include "core/LogScope.h"
 #include "graphics/Texture.h"
 
 using namespace fixture3ds;
@@ -236,4 +237,25 @@ TEST_F(SceneRenderTest, TheParkShowsItsMaterialsColours) {
   EXPECT_GT(bark, 200);
   EXPECT_GT(grey, 50);
   EXPECT_LT(background, 640 * 480 / 2);
+}
+
+TEST_F(SceneRenderTest, RenderBeforeTheDeviceExistsFails) {
+  IGraphics* noDevice = MakeGraphics(false);
+  ASSERT_NE(noDevice, nullptr);
+  ASSERT_EQ(noDevice->GetDevice(), nullptr);
+  D3DXMATRIX world;
+  D3DXMatrixIdentity(&world);
+  bool pending = true;
+  const ModelDraw draw{noDevice, &world, nullptr, nullptr, 0, nullptr, nullptr, &pending};
+  log.Clear();
+  {
+    LogScope scope(nullptr, "Render()");
+    EXPECT_EQ(RenderModel(scope, "modelscene", draw), TSE_SUBFUNCTION);
+  }
+  EXPECT_TRUE(
+      log.Contains("[Render()] Error : \"Called function return E_FAIL (0x80004005), Msg : 'IGraphics "
+                   "return NULL d3dDev'\"\nAt "))
+      << log.Text();
+  EXPECT_TRUE(pending);
+  noDevice->Release();
 }
