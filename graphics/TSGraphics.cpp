@@ -19,7 +19,9 @@ IGraphics* CreateGraphicsObject() {
   return graphics;
 }
 
-TSGraphics::TSGraphics() = default;
+TSGraphics::TSGraphics() {
+  for (LightSlot& slot : lights) slot.index = -1;
+}
 
 const String& TSGraphics::GetClassName() {
   static const String* name = nullptr;

@@ -20,6 +20,8 @@ constexpr float kFarPlane = 10000.0f;
 }  // namespace
 
 HRESULT TSGraphics::ReleaseDefaultPoolObjects() {
+  // Released objects must not stay "bound", whatever the reset does next.
+  CurrentResources().Clear();
   for (unsigned i = 0; i < vertexBuffers.GetCount(); ++i) {
     VB* vb = vertexBuffers.Get(i);
     if (!vb->dynamic || vb->d3dVertexBuffer == nullptr) continue;
