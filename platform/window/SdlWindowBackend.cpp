@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/window/SdlEventHub.h"
+#include "platform/window/X11Support.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ bool SdlWindowBackend::StartVideo() {
   if (videoStarted) return true;
   SDL_SetMainReady();
   videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const char* driver = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) TolerateDestroyedX11Windows();
   return videoStarted;
 }
 
@@ -125,7 +128,7 @@ void SdlWindowBackend::SetMinimumClientSize(WindowRecord& window, int width, int
 void SdlWindowBackend::CloseNative(WindowRecord& window) {
   if (window.sdlWindow == nullptr) return;
   windowsById.erase(SDL_GetWindowID(window.sdlWindow));
-  SDL_DestroyWindow(window.sdlWindow);
+  DestroySdlWindow(window.sdlWindow);
   window.sdlWindow = nullptr;
 }
 
@@ -165,6 +168,16 @@ bool SdlWindowBackend::Translate(const SDL_Event& sdlEvent, WindowEvent* event) 
     case SDL_QUIT:
       event->kind = WindowEventKind::Quit;
       return true;
+    case SDL_SYSWMEVENT:
+      // A window destroyed by another X client takes the close path.
+      for (auto& [id, window] : windowsById) {
+        if (IsX11WindowDestroyed(sdlEvent, window->sdlWindow)) {
+          event->kind = WindowEventKind::Close;
+          event->window = window;
+          return true;
+        }
+      }
+      return false;
     case SDL_WINDOWEVENT: {
       event->window = FindWindow(sdlEvent.window.windowID);
       if (event->window == nullptr) return false;

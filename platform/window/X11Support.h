@@ -1,0 +1,21 @@
+// What the SDL backend does differently when SDL runs on X11.
+#pragma once
+
+union SDL_Event;
+struct SDL_Window;
+
+// Another X client may destroy our window (xdotool windowclose, a window
+// manager that goes wrong). The requests that SDL then still makes on it
+// fail with BadWindow, which Xlib's default handler answers by ending the
+// process: those errors are ignored, every other goes on to the handler
+// that was there. Also has SDL report raw X events, so the destruction can
+// be seen.
+void TolerateDestroyedX11Windows();
+
+// Whether event says that the X window behind window was destroyed.
+bool IsX11WindowDestroyed(const SDL_Event& event, SDL_Window* window);
+
+// SDL_DestroyWindow, with the X requests it makes carried out while the
+// handler above is still in place (SDL puts Xlib's own back when video
+// stops, and a window already destroyed would then end the process).
+void DestroySdlWindow(SDL_Window* window);
