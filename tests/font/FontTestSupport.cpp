@@ -1,7 +1,6 @@
 #include "FontTestSupport.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "core/ObjectImpl.h"
 #include "platform/window/Win32Window.h"
@@ -80,9 +79,7 @@ void FontTest::SetUp() {
 }
 
 void FontTest::TearDown() {
-  if (font)
-    while (font->Release() > 0) {
-    }
+  if (font) font->Release();
   if (graphics) graphics->Release();
   if (core) core->Release();
   if (window) DestroyWindow(window);
