@@ -82,7 +82,7 @@ HRESULT TSGraphics::SetStencilShadow(bool enable) {
       if (vertexBuffers.Get(i)->vertexCount > largest) largest = vertexBuffers.Get(i)->vertexCount;
     }
     if (largest > 0 && (shadowVolumeVB == nullptr || shadowVolumeVB->vertexCount < largest)) {
-      if (scope.CheckResult("-", TS_AT, KeepShadowVolumeFor(largest, scope)) < 0) return TSE_SUBFUNCTION;
+      if (FAILED(KeepShadowVolumeFor(largest, scope))) return TSE_SUBFUNCTION;
     }
     if (lightingEnabled) {
       for (DWORD i = 0; device && i < kDeviceLights; ++i) device->LightEnable(i, FALSE);

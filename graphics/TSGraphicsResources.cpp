@@ -75,7 +75,7 @@ HRESULT TSGraphics::MakeVB(DWORD fvf, unsigned vertexCount, bool dynamic, VB** o
 
   std::unique_ptr<D3DXVECTOR3[]> positions;
   if (dynamic) {
-    if (scope.CheckResult("-", TS_AT, GrowPositionScratch(vertexCount, scope)) < 0) return TSE_SUBFUNCTION;
+    if (FAILED(GrowPositionScratch(vertexCount, scope))) return TSE_SUBFUNCTION;
   } else {
     positions.reset(new (std::nothrow) D3DXVECTOR3[vertexCount]);
     if (positions == nullptr) {

@@ -131,6 +131,7 @@ TEST_F(GraphicsResourcesTest, AFailedScratchGrowthKeepsTheOldScratch) {
   EXPECT_EQ(graphics->CreateVB(D3DFVF_XYZ, 4321, true, &big), TSE_SUBFUNCTION);
   EXPECT_EQ(big, nullptr);
   EXPECT_TRUE(log.Contains("E_OUTOFMEMORY (0x8007000E), Msg : 'Not Enough Memory'"));
+  EXPECT_EQ(log.Count("[TSGraphics::CreateVB()] Error"), 1);
   EXPECT_EQ(graphics->GetPositionScratch(), scratch);
   EXPECT_EQ(graphics->GetPositionScratchCapacity(), capacity);
   void* data = nullptr;

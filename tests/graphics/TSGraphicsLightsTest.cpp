@@ -141,7 +141,11 @@ TEST_F(GraphicsLightsTest, ShadowsSizeTheirBufferFromTheLargestBuffer) {
   ASSERT_EQ(graphics->SetStencilShadow(false), S_OK);
   d3d9test::FailCall(Call::CreateVertexBuffer, D3DERR_OUTOFVIDEOMEMORY);
   EXPECT_EQ(graphics->SetStencilShadow(true), TSE_SUBFUNCTION);
-  EXPECT_TRUE(log.Contains("[TSGraphics::SetStencilShadow()] Error"));
+  EXPECT_EQ(
+      log.Count(
+          "[TSGraphics::SetStencilShadow()] Error : \"Called function return TSE_SUBFUNCTION (0x87654321), Msg : '-'"),
+      1);
+  EXPECT_EQ(log.Count("[TSGraphics::SetStencilShadow()] Error"), 1);
   // Still off: the next call tries again.
   EXPECT_EQ(graphics->SetStencilShadow(true), S_OK);
   big->Release();
