@@ -20,17 +20,18 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
 }
 
 D3D9Object* D3D9Object::Create() {
-  // Each Direct3D object holds one reference on SDL's video subsystem.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // Once started here, SDL's video (and with it the OpenGL driver) stays loaded for the
+  // rest of the process: reloading the driver for every device is slow, and a driver
+  // unloaded before exit leaves its own allocations unattributable to leak checkers.
+  static bool videoStarted = false;
+  if (!videoStarted) videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!videoStarted) return nullptr;
   return new D3D9Object;
 }
 
 D3D9Object::D3D9Object() { ++liveCount; }
 
-D3D9Object::~D3D9Object() {
-  --liveCount;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
+D3D9Object::~D3D9Object() { --liveCount; }
 
 ULONG D3D9Object::Release() {
   if (refCount == 0) return 0;
