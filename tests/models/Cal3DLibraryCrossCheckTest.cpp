@@ -13,6 +13,11 @@
 #include "models/SkelAnimation.h"
 #include "support/LogCapture.h"
 
+// Once a model has played one of its animations, the library never frees
+// that animation's tracks; the leak checker is told so (the hook is the
+// sanitizer's own and unused without it).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libcal3d.so"; }
+
 namespace {
 
 struct Library {

@@ -186,7 +186,12 @@ TEST(Cal3DPackingTest, RejectsInconsistentModels) {
   };
   const Case cases[] = {
       {"no bone", [](Packing& p) { SetSkeleton(p.meta.get(), {}); }, E_FAIL, "Incomplete Cal3D Model Loaded"},
-      {"no submesh", [](Packing& p) { p.scratch.subMeshes.Clear(); }, E_FAIL, "Incomplete Cal3D Model Loaded"},
+      {"no submesh",
+       [](Packing& p) {
+         delete *p.scratch.subMeshes.Get(0);
+         p.scratch.subMeshes.Clear();
+       },
+       E_FAIL, "Incomplete Cal3D Model Loaded"},
       {"no material",
        [](Packing& p) {
          delete *p.scratch.materials.Get(0);

@@ -176,6 +176,8 @@ SampleModel MakeSampleModel() {
   skeleton.bones[3].translation = {0.5f, 0, 0};
   skeleton.bones[4].name = "prop";
   skeleton.bones[4].translation = {2, 0, 0};
+  // The Cal3D library reads a name as a zero-terminated text.
+  for (Bone& bone : skeleton.bones) bone.name.push_back('\0');
 
   model.walk.duration = 2;
   model.walk.tracks = {
@@ -261,6 +263,7 @@ RandomModel MakeRandomModel(uint32_t seed, uint32_t boneCount, uint32_t vertexCo
   for (uint32_t b = 0; b < boneCount; ++b) {
     Bone& bone = model.skeleton.bones[b];
     bone.name = "bone" + std::to_string(b);
+    bone.name.push_back('\0');
     bone.parent = b == 0 ? -1 : static_cast<int32_t>(std::uniform_int_distribution<uint32_t>(0, b - 1)(random));
     if (bone.parent >= 0) model.skeleton.bones[static_cast<size_t>(bone.parent)].children.push_back(static_cast<int32_t>(b));
     bone.translation = Vector(random, 1);
