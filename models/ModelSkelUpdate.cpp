@@ -20,7 +20,7 @@ ModelBatch SkelBatch(const void* context, unsigned index) {
   const ModelSkelMeta* meta = static_cast<const ModelSkelMeta*>(context);
   const SkelMaterial& record = meta->materials[index];
   Texture* texture = index < meta->textureCount ? meta->textures[index] : nullptr;
-  return ModelBatch{&record.material,  texture,           record.firstVertex,
+  return ModelBatch{&record.material,   texture,           record.firstVertex,
                     record.vertexCount, record.firstIndex, record.indexCount};
 }
 
@@ -97,7 +97,7 @@ HRESULT ModelSkel::Update(float elapsedSeconds) {
 
 HRESULT ModelSkel::Render() {
   LogScope scope(this, "Render()");
-  const ModelDraw draw{graphics,   &worldMatrix, meta->vertexBuffer,   meta->indexBuffer, meta->materialCount,
+  const ModelDraw draw{graphics,   &worldMatrix, meta->vertexBuffer,  meta->indexBuffer, meta->materialCount,
                        &SkelBatch, meta,         &ValidationPending()};
   return RenderModel(scope, kLogSource, draw);
 }

@@ -59,16 +59,18 @@ TEST(Cal3DAnimationFileTest, RejectsBadFiles) {
     std::string entry;
   };
   const Case cases[] = {
-      {"magic of a mesh", [](cal3d::Animation& a) { a.header.magic = {'C', 'M', 'F', 0}; }, E_FAIL,
-       ErrorText("anim.caf : Invalid File Format ('Invalid Magic Token')")},
+      {"magic of a mesh",
+       [](cal3d::Animation& a) {
+         a.header.magic = {'C', 'M', 'F', 0};
+       },
+       E_FAIL, ErrorText("anim.caf : Invalid File Format ('Invalid Magic Token')")},
       {"negative duration", [](cal3d::Animation& a) { a.duration = -1; }, TSE_SUBFUNCTION,
        "Negative animation duration"},
       {"duration not a number", [](cal3d::Animation& a) { a.duration = std::nanf(""); }, TSE_SUBFUNCTION,
        "Negative animation duration"},
       {"no track", [](cal3d::Animation& a) { a.tracks.clear(); }, E_FAIL,
        ErrorText("anim.caf : No Tracks in this animation")},
-      {"negative bone id", [](cal3d::Animation& a) { a.tracks[2].boneId = -1; }, TSE_SUBFUNCTION,
-       "Negative bone ID"},
+      {"negative bone id", [](cal3d::Animation& a) { a.tracks[2].boneId = -1; }, TSE_SUBFUNCTION, "Negative bone ID"},
       {"track count past the end", [](cal3d::Animation& a) { a.trackCount = 0x20000000u; }, TSE_SUBFUNCTION,
        "Unexpected End Of File"},
       {"key count past the end", [](cal3d::Animation& a) { a.tracks[0].keyCount = 0x7FFFFFFF; }, TSE_SUBFUNCTION,

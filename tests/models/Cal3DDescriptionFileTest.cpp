@@ -130,7 +130,8 @@ TEST(Cal3DDescriptionFileTest, MissingFileOrGraphics) {
   FakeGraphics graphics;
   EXPECT_EQ(meta->LoadCal3D("absent.cfg", &graphics), TSE_SUBFUNCTION);
   EXPECT_TRUE(log.Contains(NotFound("absent.cfg")));
-  EXPECT_TRUE(log.Contains("[ModelSkelMeta::LoadCal3D()] Error : \"Called function return E_FAIL (0x80004005), Msg : '-'"));
+  EXPECT_TRUE(
+      log.Contains("[ModelSkelMeta::LoadCal3D()] Error : \"Called function return E_FAIL (0x80004005), Msg : '-'"));
   EXPECT_EQ(meta->type, "cal3d");
   EXPECT_EQ(meta->file, "absent.cfg");
 

@@ -73,8 +73,11 @@ TEST(Cal3DMaterialFileTest, RejectsBadNames) {
     std::string entry;
   };
   const Case cases[] = {
-      {"magic of a skeleton", [](cal3d::Material& m) { m.header.magic = {'C', 'S', 'F', 0}; }, E_FAIL,
-       ErrorText("mat.crf : Invalid File Format ('Invalid Magic Token')")},
+      {"magic of a skeleton",
+       [](cal3d::Material& m) {
+         m.header.magic = {'C', 'S', 'F', 0};
+       },
+       E_FAIL, ErrorText("mat.crf : Invalid File Format ('Invalid Magic Token')")},
       {"name length 0", [](cal3d::Material& m) { m.firstNameLength = 0; }, E_FAIL,
        ErrorText("mat.crf : Bad length of texture name : 0")},
       {"negative name length", [](cal3d::Material& m) { m.firstNameLength = -5; }, E_FAIL,

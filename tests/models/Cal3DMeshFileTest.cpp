@@ -22,8 +22,7 @@ cal3d::Mesh TwoSubMeshes() {
   cal3d::SubMesh first;
   first.materialId = 3;
   first.springCount = 2;
-  first.vertices = {VertexAt(0, {{0, 1}}), VertexAt(1, {}), VertexAt(2, {{1, 0.5f}, {2, 0.5f}}),
-                    VertexAt(3, {{2, 1}})};
+  first.vertices = {VertexAt(0, {{0, 1}}), VertexAt(1, {}), VertexAt(2, {{1, 0.5f}, {2, 0.5f}}), VertexAt(3, {{2, 1}})};
   first.faces = {{0, 1, 2}, {2, 1, 3}};
   cal3d::SubMesh second;
   second.materialId = -1;
@@ -99,8 +98,11 @@ TEST(Cal3DMeshFileTest, RejectsBadFiles) {
     std::string entry;
   };
   const Case cases[] = {
-      {"magic of a material", [](cal3d::Mesh& m) { m.header.magic = {'C', 'R', 'F', 0}; }, E_FAIL,
-       ErrorText("mesh.cmf : Invalid File Format ('Invalid Magic Token')")},
+      {"magic of a material",
+       [](cal3d::Mesh& m) {
+         m.header.magic = {'C', 'R', 'F', 0};
+       },
+       E_FAIL, ErrorText("mesh.cmf : Invalid File Format ('Invalid Magic Token')")},
       {"no submesh", [](cal3d::Mesh& m) { m.subMeshes.clear(); }, E_FAIL, ErrorText("mesh.cmf : No SubMeshes")},
       {"face index equal to the vertex count", [](cal3d::Mesh& m) { m.subMeshes[0].faces[0][1] = 4; }, E_FAIL,
        ErrorText("mesh.cmf : bad index of vertex : 4")},
@@ -114,8 +116,8 @@ TEST(Cal3DMeshFileTest, RejectsBadFiles) {
        E_FAIL, ErrorText("mesh.cmf : bad index of vertex : 8")},
       {"submesh count past the end", [](cal3d::Mesh& m) { m.subMeshCount = 0xFFFFFFFFu; }, TSE_SUBFUNCTION,
        "Unexpected End Of File"},
-      {"vertex count past the end", [](cal3d::Mesh& m) { m.subMeshes[0].vertexCount = 0x10000000u; },
-       TSE_SUBFUNCTION, "Unexpected End Of File"},
+      {"vertex count past the end", [](cal3d::Mesh& m) { m.subMeshes[0].vertexCount = 0x10000000u; }, TSE_SUBFUNCTION,
+       "Unexpected End Of File"},
       {"influence count past the end", [](cal3d::Mesh& m) { m.subMeshes[1].vertices[0].influenceCount = 0x20000000u; },
        TSE_SUBFUNCTION, "Unexpected End Of File"},
       {"face count past the end", [](cal3d::Mesh& m) { m.subMeshes[1].faceCount = 0x10000000u; }, TSE_SUBFUNCTION,

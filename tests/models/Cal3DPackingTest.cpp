@@ -213,14 +213,26 @@ TEST(Cal3DPackingTest, RejectsInconsistentModels) {
        "Bad index of bone in an animation track : 2"},
       {"track without keys", [](Packing& p) { p.scratch.AddAnimation(OneTrackAnimation(1, 0)); }, E_FAIL,
        "No key in the animation track of bone : 1"},
-      {"every bone has a parent", [](Packing& p) { SetSkeleton(p.meta.get(), {1, 0}); }, E_FAIL,
-       "No root bone in the skeleton"},
-      {"parent out of range", [](Packing& p) { SetSkeleton(p.meta.get(), {-1, 0, 7}); }, E_FAIL,
-       "Bad hierarchy of the skeleton at bone : 2"},
-      {"a cycle beside the root", [](Packing& p) { SetSkeleton(p.meta.get(), {-1, 2, 1}); }, E_FAIL,
-       "Bad hierarchy of the skeleton at bone : 1"},
-      {"own parent", [](Packing& p) { SetSkeleton(p.meta.get(), {-1, 1}); }, E_FAIL,
-       "Bad hierarchy of the skeleton at bone : 1"},
+      {"every bone has a parent",
+       [](Packing& p) {
+         SetSkeleton(p.meta.get(), {1, 0});
+       },
+       E_FAIL, "No root bone in the skeleton"},
+      {"parent out of range",
+       [](Packing& p) {
+         SetSkeleton(p.meta.get(), {-1, 0, 7});
+       },
+       E_FAIL, "Bad hierarchy of the skeleton at bone : 2"},
+      {"a cycle beside the root",
+       [](Packing& p) {
+         SetSkeleton(p.meta.get(), {-1, 2, 1});
+       },
+       E_FAIL, "Bad hierarchy of the skeleton at bone : 1"},
+      {"own parent",
+       [](Packing& p) {
+         SetSkeleton(p.meta.get(), {-1, 1});
+       },
+       E_FAIL, "Bad hierarchy of the skeleton at bone : 1"},
       {"a child listed twice",
        [](Packing& p) {
          SetSkeleton(p.meta.get(), {-1, 0});

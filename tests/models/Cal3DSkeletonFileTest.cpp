@@ -97,20 +97,32 @@ TEST(Cal3DSkeletonFileTest, RejectsBadFiles) {
     std::string entry;
   };
   const Case cases[] = {
-      {"magic of an animation", [](cal3d::Skeleton& s) { s.header.magic = {'C', 'A', 'F', 0}; }, E_FAIL,
-       ErrorText("skel.csf : Invalid File Format ('Invalid Magic Token')")},
-      {"magic without its zero", [](cal3d::Skeleton& s) { s.header.magic = {'C', 'S', 'F', 'X'}; }, E_FAIL,
-       ErrorText("skel.csf : Invalid File Format ('Invalid Magic Token')")},
+      {"magic of an animation",
+       [](cal3d::Skeleton& s) {
+         s.header.magic = {'C', 'A', 'F', 0};
+       },
+       E_FAIL, ErrorText("skel.csf : Invalid File Format ('Invalid Magic Token')")},
+      {"magic without its zero",
+       [](cal3d::Skeleton& s) {
+         s.header.magic = {'C', 'S', 'F', 'X'};
+       },
+       E_FAIL, ErrorText("skel.csf : Invalid File Format ('Invalid Magic Token')")},
       {"65536 bones", [](cal3d::Skeleton& s) { s.boneCount = 65536; }, E_FAIL,
        ErrorText("skel.csf : Number of bones = 65536")},
       {"65535 bones the file cannot hold", [](cal3d::Skeleton& s) { s.boneCount = 65535; }, TSE_SUBFUNCTION,
        "Unexpected End Of File"},
-      {"child id equal to the bone count", [](cal3d::Skeleton& s) { s.bones[0].children = {1, 3}; },
+      {"child id equal to the bone count",
+       [](cal3d::Skeleton& s) {
+         s.bones[0].children = {1, 3};
+       },
        TSE_SUBFUNCTION, "Too big (or negative) child ID"},
-      {"negative child id", [](cal3d::Skeleton& s) { s.bones[0].children = {-1, 2}; }, TSE_SUBFUNCTION,
-       "Too big (or negative) child ID"},
-      {"child count past the end", [](cal3d::Skeleton& s) { s.bones[2].childCount = 0x40000000u; },
-       TSE_SUBFUNCTION, "Unexpected End Of File"},
+      {"negative child id",
+       [](cal3d::Skeleton& s) {
+         s.bones[0].children = {-1, 2};
+       },
+       TSE_SUBFUNCTION, "Too big (or negative) child ID"},
+      {"child count past the end", [](cal3d::Skeleton& s) { s.bones[2].childCount = 0x40000000u; }, TSE_SUBFUNCTION,
+       "Unexpected End Of File"},
       {"negative name length", [](cal3d::Skeleton& s) { s.bones[1].nameLength = -1; }, TSE_SUBFUNCTION,
        "Unexpected End Of File"},
   };

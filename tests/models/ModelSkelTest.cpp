@@ -19,8 +19,9 @@ TEST_F(SkelModelTest, OnlyTheTwoSkeletalTypesAreCreated) {
     log.Clear();
     EXPECT_EQ(Create(type, "model.cfg", &out), TSE_SUBFUNCTION) << type;
     EXPECT_EQ(out, sentinel) << type;
-    EXPECT_TRUE(log.Contains("[CreateModelSkel()] Error : \"Called function return E_FAIL (0x80004005), Msg : "
-                             "'Unsupported Type'"))
+    EXPECT_TRUE(
+        log.Contains("[CreateModelSkel()] Error : \"Called function return E_FAIL (0x80004005), Msg : "
+                     "'Unsupported Type'"))
         << type;
   }
   EXPECT_EQ(CreateModelSkel("cal3d", "model.cfg", graphics, nullptr), TSE_SUBFUNCTION);
@@ -32,8 +33,9 @@ TEST_F(SkelModelTest, Md5NeverLoads) {
   IObject* out = reinterpret_cast<IObject*>(this);
   EXPECT_EQ(Create("md5", "any.md5", &out), TSE_SUBFUNCTION);
   EXPECT_EQ(out, nullptr);
-  EXPECT_TRUE(log.Contains("[ModelSkel::Init()] Error : \"Called function return E_FAIL (0x80004005), Msg : "
-                           "'md5<any.md5> : Loading failed'"));
+  EXPECT_TRUE(
+      log.Contains("[ModelSkel::Init()] Error : \"Called function return E_FAIL (0x80004005), Msg : "
+                   "'md5<any.md5> : Loading failed'"));
   const size_t model = log.Text().find("[ModelSkel::Destructor()] ModelSkel 'NO_FILE' Destroyed");
   const size_t meta = log.Text().find("[ModelSkelMeta::Destructor()] ModelSkelMeta 'NO_FILE' Destroyed");
   ASSERT_NE(model, std::string::npos);
@@ -160,6 +162,21 @@ TEST_F(SkelModelTest, TheBoneStateBufferGrowsOnlyAndGoesWithTheLastModel) {
   EXPECT_EQ(ModelSkel::GetBoneStateCapacity(), 0u);
   ASSERT_NE(LoadChain(3), nullptr);
   EXPECT_EQ(ModelSkel::GetBoneStateCapacity(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkelModelTest, EveryCreationLoadsItsOwnMeta) {
+  const std::string description = cal3d::SaveSampleModel(files.Path());
+  ModelSkel* first = Load(description);
+  ModelSkel* second = Load(description);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first->GetMeta(), second->GetMeta());
+  EXPECT_EQ(first->GetMeta()->refCount, 1u);
+  EXPECT_EQ(log.Count("Infos of the Cal3D model : "), 2);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "SkelTestSupport.h"
-#include "models/SkelAnimation.h"
 #include "graphics/VB.h"
+#include "models/SkelAnimation.h"
 #include "platform/d3d9/D3D9TestControl.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "models/SkelAnimation.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include "models/SkelAnimation.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ TEST(SkelAnimationTest, SamplesHoldTheEndsAndInterpolateBetween) {
   const SkelTrack track{0, 1, 3};
   const TrackCase cases[] = {
       {"before the first key", 0.2f, {0, 0, 0}}, {"on the first key", 0.5f, {0, 0, 0}},
-      {"a quarter of the way", 1.0f, {1, 0, 0}},  {"on a later key", 2.5f, {4, 0, 0}},
-      {"between later keys", 3.0f, {4, 1, 0}},    {"after the last key", 9.0f, {4, 2, 0}},
+      {"a quarter of the way", 1.0f, {1, 0, 0}}, {"on a later key", 2.5f, {4, 0, 0}},
+      {"between later keys", 3.0f, {4, 1, 0}},   {"after the last key", 9.0f, {4, 2, 0}},
   };
   for (const TrackCase& c : cases) {
     D3DXVECTOR3 translation;
@@ -219,8 +219,8 @@ TEST(SkelAnimationTest, SkinningMatchesTheLiteralQuaternionRotation) {
     for (uint32_t j = 0; j < vertices[v].influenceCount; ++j) {
       const SkelInfluence& influence = influences[vertices[v].firstInfluence + j];
       const BoneState& state = states[static_cast<size_t>(influence.boneId)];
-      position += (Rotated(vertices[v].position, state.rotationBoneSpace) + state.translationBoneSpace) *
-                  influence.weight;
+      position +=
+          (Rotated(vertices[v].position, state.rotationBoneSpace) + state.translationBoneSpace) * influence.weight;
       normal += Rotated(vertices[v].normal, state.rotationBoneSpace) * influence.weight;
     }
     ExpectNear(out[v].position, position, 1e-4f);

@@ -98,7 +98,8 @@ ModelSkel* SkelTest::LoadChain(uint32_t boneCount) {
   cal3d::Mesh mesh;
   mesh.subMeshes.resize(1);
   mesh.subMeshes[0].vertices.resize(3);
-  for (cal3d::Vertex& vertex : mesh.subMeshes[0].vertices) vertex.influences = {{static_cast<int32_t>(boneCount - 1), 1}};
+  for (cal3d::Vertex& vertex : mesh.subMeshes[0].vertices)
+    vertex.influences = {{static_cast<int32_t>(boneCount - 1), 1}};
   mesh.subMeshes[0].faces = {{0, 1, 2}};
   cal3d::SaveFile(File(name + ".cmf"), cal3d::Write(mesh));
   cal3d::SaveFile(File(name + ".crf"), cal3d::Write(cal3d::Material{}));

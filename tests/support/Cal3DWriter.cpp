@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace cal3d {
@@ -182,7 +182,9 @@ SampleModel MakeSampleModel() {
   model.walk.duration = 2;
   model.walk.tracks = {
       Track{1, {}, {Key{0, {0, 1, 0}, {0, 0, 0, 1}}, Key{2, {0, 2, 0}, {0, 0, half, half}}}},
-      Track{2, {}, {Key{0, {1, 0, 0}, {0, 0, 0, 1}}, Key{1, {1, 0, 1}, {half, 0, 0, half}}, Key{2, {1, 0, 0}, {0, 0, 0, 1}}}},
+      Track{2,
+            {},
+            {Key{0, {1, 0, 0}, {0, 0, 0, 1}}, Key{1, {1, 0, 1}, {half, 0, 0, half}}, Key{2, {1, 0, 0}, {0, 0, 0, 1}}}},
   };
   model.wave.duration = 1;
   model.wave.tracks = {
@@ -201,8 +203,8 @@ SampleModel MakeSampleModel() {
   SubMesh body;
   body.materialId = 1;
   body.mapCount = 1;
-  body.vertices = {vertex({0, 0, 0}, {{0, 1}}), vertex({1, 0, 0}, {{1, 0.5f}, {2, 0.5f}}),
-                   vertex({0, 1, 0}, {{1, 1}}), vertex({1, 1, 0}, {{2, 0.25f}, {3, 0.75f}})};
+  body.vertices = {vertex({0, 0, 0}, {{0, 1}}), vertex({1, 0, 0}, {{1, 0.5f}, {2, 0.5f}}), vertex({0, 1, 0}, {{1, 1}}),
+                   vertex({1, 1, 0}, {{2, 0.25f}, {3, 0.75f}})};
   body.faces = {{0, 1, 2}, {1, 3, 2}};
   SubMesh hat;
   hat.materialId = 0;
@@ -265,7 +267,8 @@ RandomModel MakeRandomModel(uint32_t seed, uint32_t boneCount, uint32_t vertexCo
     bone.name = "bone" + std::to_string(b);
     bone.name.push_back('\0');
     bone.parent = b == 0 ? -1 : static_cast<int32_t>(std::uniform_int_distribution<uint32_t>(0, b - 1)(random));
-    if (bone.parent >= 0) model.skeleton.bones[static_cast<size_t>(bone.parent)].children.push_back(static_cast<int32_t>(b));
+    if (bone.parent >= 0)
+      model.skeleton.bones[static_cast<size_t>(bone.parent)].children.push_back(static_cast<int32_t>(b));
     bone.translation = Vector(random, 1);
     bone.rotation = UnitQuaternion(random);
     bone.translationBoneSpace = Vector(random, 1);
@@ -291,7 +294,8 @@ RandomModel MakeRandomModel(uint32_t seed, uint32_t boneCount, uint32_t vertexCo
     Vertex vertex;
     vertex.position = Vector(random, 2);
     const std::array<float, 4> direction = UnitQuaternion(random);
-    const float length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    const float length =
+        std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
     vertex.normal = {direction[0] / length, direction[1] / length, direction[2] / length};
     vertex.texCoords = {{0.5f, 0.5f}};
     float total = 0;
@@ -303,7 +307,8 @@ RandomModel MakeRandomModel(uint32_t seed, uint32_t boneCount, uint32_t vertexCo
     subMesh.vertices.push_back(vertex);
   }
   std::uniform_int_distribution<int32_t> anyVertex(0, static_cast<int32_t>(vertexCount) - 1);
-  for (uint32_t f = 0; f < vertexCount; ++f) subMesh.faces.push_back({anyVertex(random), anyVertex(random), anyVertex(random)});
+  for (uint32_t f = 0; f < vertexCount; ++f)
+    subMesh.faces.push_back({anyVertex(random), anyVertex(random), anyVertex(random)});
   model.mesh.subMeshes = {subMesh};
   model.material.diffuse = {128, 128, 128, 255};
   return model;
@@ -315,8 +320,9 @@ std::string SaveRandomModel(const std::string& directory, const RandomModel& mod
   SaveFile(directory + "/random.cmf", Write(model.mesh));
   SaveFile(directory + "/random.crf", Write(model.material));
   const std::string description = directory + "/random.cfg";
-  SaveText(description, "path = " + directory +
-                            "/\nskeleton = random.csf\nanimation = random.caf\nmesh = random.cmf\nmaterial = random.crf\n");
+  SaveText(description,
+           "path = " + directory +
+               "/\nskeleton = random.csf\nanimation = random.caf\nmesh = random.cmf\nmaterial = random.crf\n");
   return description;
 }
 
