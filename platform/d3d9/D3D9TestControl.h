@@ -72,8 +72,9 @@ void ResetTestControl();
 // Reset fails with D3DERR_DEVICELOST, draws and clears do nothing and succeed.
 // NotReset: TestCooperativeLevel gives D3DERR_DEVICENOTRESET, Present
 // D3DERR_DEVICELOST, Reset is allowed. A failed Reset leaves the device NotReset,
-// and until a Reset succeeds every call but Reset, TestCooperativeLevel, AddRef
-// and Release gives D3DERR_INVALIDCALL.
+// and until a Reset succeeds the device's state, scene, clear, draw, creation and
+// binding calls give D3DERR_INVALIDCALL (Reset, TestCooperativeLevel, GetDeviceCaps,
+// Present, AddRef, Release and the locks of existing resources still work).
 enum class DeviceState { Operational, Lost, NotReset };
 DeviceState GetDeviceState(IDirect3DDevice9* device);
 void SetDeviceState(IDirect3DDevice9* device, DeviceState state);
@@ -81,7 +82,7 @@ void SetDeviceState(IDirect3DDevice9* device, DeviceState state);
 // it becomes NotReset (lostChecks 0: NotReset at the first check).
 void LoseDevice(IDirect3DDevice9* device, unsigned lostChecks);
 
-// ---- Reference counts (public counts, as Release would report them after an AddRef) ----
+// ---- Reference counts: the current public counts (bindings are not counted) ----
 ULONG GetRefCount(IDirect3D9* d3d);
 ULONG GetRefCount(IDirect3DDevice9* device);
 ULONG GetRefCount(IDirect3DVertexBuffer9* buffer);
