@@ -135,7 +135,7 @@ HRESULT SampleStartUp(SampleObjects& objects) {
   return hr;
 }
 
-HRESULT SampleMainLoop(SampleObjects& o, SampleClock& clock) {
+HRESULT SampleMainLoop(SampleObjects& o, SampleClock& clock, const std::function<void(unsigned)>& beforeFrame) {
   LogScope scope(nullptr, "main()");
   String banner("\n\n\n\n\n\n\n\n\nTessaront: stencil shadow volumes in a park");
   scope.Log(LogType::Info, "Main Loop...", TS_AT);
@@ -147,6 +147,7 @@ HRESULT SampleMainLoop(SampleObjects& o, SampleClock& clock) {
 
   HRESULT error = S_OK;
   while (o.core->IsRunning()) {
+    if (beforeFrame) beforeFrame(clock.renderedFrames);
     HRESULT hr = o.core->Update();
     if (FAILED(hr)) {
       error = hr;

@@ -2,6 +2,8 @@
 // and by tests.
 #pragma once
 
+#include <functional>
+
 #include "platform/base/WinTypes.h"
 
 class ICore;
@@ -29,8 +31,11 @@ struct SampleClock {
 // logged and returned, with what was made left in objects.
 HRESULT SampleStartUp(SampleObjects& objects);
 // Runs frames until the window closes, Escape or an error; an error is
-// logged once, after the loop, and returned.
-HRESULT SampleMainLoop(SampleObjects& objects, SampleClock& clock);
+// logged once, after the loop, and returned. beforeFrame, when given, runs
+// before each iteration with the number of frames drawn so far (tests
+// script their input there).
+HRESULT SampleMainLoop(SampleObjects& objects, SampleClock& clock,
+                       const std::function<void(unsigned)>& beforeFrame = nullptr);
 // Logs the average frame rate and releases everything, core last.
 void SampleShutDown(SampleObjects& objects, const SampleClock& clock);
 // Releases what start-up made, each only when it was made.
