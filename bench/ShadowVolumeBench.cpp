@@ -2,6 +2,8 @@
 // and the per-frame facing, silhouette and quad writes for one light.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -56,26 +58,28 @@ void QuadraticNeighbours(const uint16_t* indices, unsigned count, TriangleInfo* 
   }
 }
 
+// The linear search for 1k to 100k triangles (goal: 20k under 10 ms); up to
+// 5k also the quadratic one, once, reported as how many times slower it is.
 void BM_Connectivity(benchmark::State& state) {
   Torus mesh(unsigned(state.range(0)));
   std::vector<TriangleInfo> triangles(mesh.TriangleCount());
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     FindTriangleNeighbours(mesh.indices.data(), unsigned(mesh.indices.size()), triangles.data());
     benchmark::DoNotOptimize(triangles.data());
   }
+  const double linear =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
   state.counters["triangles"] = mesh.TriangleCount();
-}
-BENCHMARK(BM_Connectivity)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_ConnectivityQuadratic(benchmark::State& state) {
-  Torus mesh(unsigned(state.range(0)));
-  std::vector<TriangleInfo> triangles(mesh.TriangleCount());
-  for (auto _ : state) {
+  if (mesh.TriangleCount() <= 5000) {
+    start = std::chrono::steady_clock::now();
     QuadraticNeighbours(mesh.indices.data(), mesh.TriangleCount(), triangles.data());
     benchmark::DoNotOptimize(triangles.data());
+    const double quadratic = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["quadratic_over_linear"] = quadratic / linear;
   }
 }
-BENCHMARK(BM_ConnectivityQuadratic)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Connectivity)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_VolumeBuild(benchmark::State& state) {
   Torus mesh(20000);
@@ -86,16 +90,19 @@ void BM_VolumeBuild(benchmark::State& state) {
   ShadowVolumeBuild result;
   for (auto _ : state) {
     BuildShadowVolume(mesh.positions.data(), unsigned(mesh.positions.size()), mesh.indices.data(),
-                      unsigned(mesh.indices.size()), triangles.data(), light, volume.data(),
-                      unsigned(volume.size()), &result);
+                      unsigned(mesh.indices.size()), triangles.data(), light, volume.data(), unsigned(volume.size()),
+                      &result);
     benchmark::DoNotOptimize(volume.data());
   }
   // Time per triangle for this one light: the goal is under 10 ns.
-  state.counters["ns_per_triangle"] = benchmark::Counter(
-      double(state.iterations()) * mesh.TriangleCount() / 1e9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_triangle"] = benchmark::Counter(double(state.iterations()) * mesh.TriangleCount() / 1e9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["quads"] = result.vertexCount / 6;
 }
-BENCHMARK(BM_VolumeBuild);
+// On a shared machine the fastest of the repetitions is the one least
+// disturbed by other work.
+BENCHMARK(BM_VolumeBuild)->Repetitions(5)->ComputeStatistics("min", [](const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+});
 
 }  // namespace

@@ -4,9 +4,7 @@
 
 namespace {
 
-uint32_t EdgeKey(uint16_t a, uint16_t b) {
-  return a < b ? (uint32_t(a) << 16) | b : (uint32_t(b) << 16) | a;
-}
+uint32_t EdgeKey(uint16_t a, uint16_t b) { return a < b ? (uint32_t(a) << 16) | b : (uint32_t(b) << 16) | a; }
 
 // Every (triangle, edge) occurrence of each unordered index pair, chained in
 // (triangle, edge) order, so the first occurrence outside a given triangle is
@@ -110,41 +108,51 @@ void FindTriangleNeighbours(const uint16_t* indices, unsigned indexCount, Triang
   }
 }
 
-bool BuildShadowVolume(const D3DXVECTOR3* positions, unsigned vertexCount, const uint16_t* indices,
-                       unsigned indexCount, TriangleInfo* triangles, const D3DVECTOR& light, D3DVECTOR* volume,
-                       unsigned capacity, ShadowVolumeBuild* result) {
+bool BuildShadowVolume(const D3DXVECTOR3* positions, unsigned vertexCount, const uint16_t* indices, unsigned indexCount,
+                       TriangleInfo* triangles, const D3DVECTOR& light, D3DVECTOR* volume, unsigned capacity,
+                       ShadowVolumeBuild* result) {
   *result = ShadowVolumeBuild();
-  unsigned triangleCount = indexCount / 3;
+  const unsigned triangleCount = indexCount / 3;
   for (unsigned t = 0; t < triangleCount; ++t) {
     const uint16_t* corner = indices + t * 3;
     if (corner[0] >= vertexCount || corner[1] >= vertexCount || corner[2] >= vertexCount) return false;
     TriangleInfo& triangle = triangles[t];
-    for (TriangleEdge& edge : triangle.edges) edge.edgeDone = 0;
+    triangle.edges[0].edgeDone = 0;
+    triangle.edges[1].edgeDone = 0;
+    triangle.edges[2].edgeDone = 0;
     triangle.facesLight = FacesLight(positions[corner[0]], positions[corner[1]], positions[corner[2]], light);
   }
 
   unsigned n = 0;
   for (unsigned t = 0; t < triangleCount; ++t) {
+    TriangleInfo& triangle = triangles[t];
+    const uint8_t facing = triangle.facesLight;
+    // An open edge always bounds the volume; a shared one where the facing
+    // changes, once for both of its sides.
+    auto isSilhouette = [&](const TriangleEdge& edge) {
+      return edge.neighbourTriangle < 0 || (!edge.edgeDone && triangles[edge.neighbourTriangle].facesLight != facing);
+    };
+    // Most triangles have no silhouette edge: one test for all three. A
+    // neighbour is never the triangle itself, so writing one edge's quad
+    // changes no other edge of this triangle.
+    if (!isSilhouette(triangle.edges[0]) && !isSilhouette(triangle.edges[1]) && !isSilhouette(triangle.edges[2])) {
+      continue;
+    }
     for (unsigned k = 0; k < 3; ++k) {
-      TriangleEdge& edge = triangles[t].edges[k];
-      if (edge.neighbourTriangle >= 0) {
-        const TriangleInfo& other = triangles[edge.neighbourTriangle];
-        if (edge.edgeDone || other.facesLight == triangles[t].facesLight) continue;
-      }
+      TriangleEdge& edge = triangle.edges[k];
+      if (!isSilhouette(edge)) continue;
       if (n + 6 > capacity) {
         result->truncated = true;
         result->vertexCount = n;
         return true;
       }
       edge.edgeDone = 1;
-      if (edge.neighbourTriangle >= 0) {
-        triangles[edge.neighbourTriangle].edges[edge.neighbourEdge].edgeDone = 1;
-      }
+      if (edge.neighbourTriangle >= 0) triangles[edge.neighbourTriangle].edges[edge.neighbourEdge].edgeDone = 1;
       const D3DVECTOR& first = positions[indices[t * 3 + k]];
       const D3DVECTOR& second = positions[indices[t * 3 + (k + 1) % 3]];
-      const D3DVECTOR& a = triangles[t].facesLight ? first : second;
-      const D3DVECTOR& b = triangles[t].facesLight ? second : first;
-      D3DVECTOR farA = Extrude(light, a), farB = Extrude(light, b);
+      const D3DVECTOR& a = facing ? first : second;
+      const D3DVECTOR& b = facing ? second : first;
+      const D3DVECTOR farA = Extrude(light, a), farB = Extrude(light, b);
       D3DVECTOR* quad = volume + n;
       quad[0] = a;
       quad[1] = b;

@@ -1,9 +1,10 @@
-#include "graphics/ShadowVolume.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
+
+#include "graphics/ShadowVolume.h"
 
 namespace {
 
@@ -120,6 +121,84 @@ VolumeFixture TwoTriangles(bool secondFlipped) {
   f.indices = {0, 2, 1, 1, 2, 3};
   if (secondFlipped) f.indices = {0, 2, 1, 2, 1, 3};
   return f;
+}
+
+// The volume as the two loops state it, edge by edge: the yardstick for the
+// build, which must give exactly the same vertices and marks.
+bool ReferenceVolume(const std::vector<D3DXVECTOR3>& p, const std::vector<uint16_t>& indices,
+                     std::vector<TriangleInfo>& tri, D3DVECTOR light, unsigned capacity, std::vector<D3DVECTOR>& out,
+                     bool* truncated) {
+  unsigned count = unsigned(indices.size() / 3);
+  out.clear();
+  *truncated = false;
+  for (unsigned i = 0; i < count * 3; ++i)
+    if (indices[i] >= p.size()) return false;
+  for (unsigned t = 0; t < count; ++t) {
+    const D3DVECTOR &p0 = p[indices[t * 3]], &p1 = p[indices[t * 3 + 1]], &p2 = p[indices[t * 3 + 2]];
+    float ax = p2.x - p1.x, ay = p2.y - p1.y, az = p2.z - p1.z;
+    float bx = p1.x - p0.x, by = p1.y - p0.y, bz = p1.z - p0.z;
+    float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    tri[t].facesLight = nx * (light.x - p0.x) + ny * (light.y - p0.y) + nz * (light.z - p0.z) >= 0.0f;
+    for (TriangleEdge& e : tri[t].edges) e.edgeDone = 0;
+  }
+  auto far = [&](const D3DVECTOR& v) {
+    return D3DVECTOR{light.x + (v.x - light.x) * 1000.0f, light.y + (v.y - light.y) * 1000.0f,
+                     light.z + (v.z - light.z) * 1000.0f};
+  };
+  for (unsigned t = 0; t < count; ++t) {
+    for (unsigned k = 0; k < 3; ++k) {
+      TriangleEdge& e = tri[t].edges[k];
+      if (e.neighbourTriangle != -1 && (e.edgeDone || tri[t].facesLight == tri[e.neighbourTriangle].facesLight))
+        continue;
+      if (out.size() + 6 > capacity) {
+        *truncated = true;
+        return true;
+      }
+      e.edgeDone = 1;
+      if (e.neighbourTriangle != -1) tri[e.neighbourTriangle].edges[e.neighbourEdge].edgeDone = 1;
+      D3DVECTOR a = p[indices[t * 3 + k]], b = p[indices[t * 3 + (k + 1) % 3]];
+      if (!tri[t].facesLight) std::swap(a, b);
+      out.insert(out.end(), {a, b, far(a), b, far(b), far(a)});
+    }
+  }
+  return true;
+}
+
+// Random meshes, from welded and closed to heavily non-manifold, random
+// lights, and buffers from roomy to too small.
+TEST(ShadowVolumeBuildTest, MatchesTheEdgeByEdgeBuild) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> coordinate(-5.0f, 5.0f);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<D3DXVECTOR3> positions(4 + round % 20);
+    for (D3DXVECTOR3& v : positions) v = D3DXVECTOR3(coordinate(random), coordinate(random), coordinate(random));
+    std::uniform_int_distribution<int> vertex(0, int(positions.size()) - 1);
+    std::vector<uint16_t> indices(3 * (1 + round % 37) + round % 3);
+    for (uint16_t& i : indices) i = uint16_t(vertex(random));
+    std::vector<TriangleInfo> linked(indices.size() / 3 + 1);
+    FindTriangleNeighbours(indices.data(), unsigned(indices.size()), linked.data());
+    D3DVECTOR light = {coordinate(random) * 3, coordinate(random) * 3, coordinate(random) * 3};
+    unsigned capacity = round % 4 == 0 ? 6 * unsigned(random() % 40) : unsigned(18 * indices.size() + 6);
+
+    std::vector<TriangleInfo> expectedMarks = linked, marks = linked;
+    std::vector<D3DVECTOR> expected, volume(capacity + 1);
+    bool expectedTruncated = false;
+    ASSERT_TRUE(ReferenceVolume(positions, indices, expectedMarks, light, capacity, expected, &expectedTruncated));
+    ShadowVolumeBuild result;
+    ASSERT_TRUE(BuildShadowVolume(positions.data(), unsigned(positions.size()), indices.data(),
+                                  unsigned(indices.size()), marks.data(), light, volume.data(), capacity, &result));
+    ASSERT_EQ(result.vertexCount, expected.size()) << "round " << round;
+    EXPECT_EQ(result.truncated, expectedTruncated) << "round " << round;
+    for (size_t v = 0; v < expected.size(); ++v) {
+      ASSERT_EQ(volume[v].x, expected[v].x) << "round " << round << " vertex " << v;
+      ASSERT_EQ(volume[v].y, expected[v].y) << "round " << round << " vertex " << v;
+      ASSERT_EQ(volume[v].z, expected[v].z) << "round " << round << " vertex " << v;
+    }
+    for (size_t t = 0; t < indices.size() / 3; ++t) {
+      ASSERT_EQ(marks[t].facesLight, expectedMarks[t].facesLight) << "round " << round << " triangle " << t;
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(marks[t].edges[k].edgeDone, expectedMarks[t].edges[k].edgeDone);
+    }
+  }
 }
 
 TEST(ShadowVolumeBuildTest, QuadCounts) {
