@@ -136,6 +136,43 @@ TEST_F(LightingTest, FixedFunctionLightingMatchesDirect3DsEquation) {
   }
 }
 
+TEST_F(LightingTest, SpecularIsAddedAfterTheTexture) {
+  // A black texture modulates the lit colour to black; the highlight still shows on top.
+  struct TexturedLitVertex {
+    float x, y, z, nx, ny, nz, u, v;
+  };
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFF000000});
+  ASSERT_NE(texture, nullptr);
+  device->SetTexture(0, texture);
+  material.Emissive = Value(0, 0, 0);
+  device->SetMaterial(&material);
+  device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  D3DLIGHT9 light;
+  std::memset(&light, 0, sizeof(light));
+  light.Type = D3DLIGHT_POINT;
+  light.Diffuse = Value(1, 1, 1);
+  light.Specular = Value(1, 1, 1);
+  light.Position = {0.0f, 0.0f, 0.0f};
+  light.Range = 1000.0f;
+  light.Attenuation0 = 1.0f;
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  const float s = 0.05f;
+  std::vector<TexturedLitVertex> quad = {{-s, s, kQuadZ, 0, 0, -1, 0, 0},  {s, s, kQuadZ, 0, 0, -1, 0, 0},
+                                         {-s, -s, kQuadZ, 0, 0, -1, 0, 0}, {-s, -s, kQuadZ, 0, 0, -1, 0, 0},
+                                         {s, s, kQuadZ, 0, 0, -1, 0, 0},   {s, -s, kQuadZ, 0, 0, -1, 0, 0}};
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(Draw(quad, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1), D3D_OK);
+  // Light and eye both sit on the axis: the highlight is nearly full at the quad's centre.
+  D3DCOLOR centre = ReadPixel(device, 32, 32);
+  EXPECT_GE(centre & 0xFF, 200u);
+  device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+  ASSERT_EQ(Draw(quad, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1), D3D_OK);
+  EXPECT_EQ(ReadPixel(device, 32, 32), 0xFF000000u);
+  device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
 TEST_F(LightingTest, LightingOffUsesTheVertexColourAndPretransformedIsNeverLit) {
   device->SetRenderState(D3DRS_LIGHTING, TRUE);  // no light is enabled: lit geometry would be black
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);

@@ -51,6 +51,27 @@ TEST_F(RasterTest, CullModesFollowTheOnScreenWinding) {
   }
 }
 
+TEST_F(RasterTest, RowVectorMatricesApplyWorldThenView) {
+  // v' = v * World * View: x in [-1, 1] scaled by 0.5, then moved by 0.25, spans clip
+  // [-0.25, 0.75], columns 24 to 55. The other order would give columns 20 to 51.
+  Unlit();
+  D3DMATRIX world = {};
+  world._11 = world._22 = 0.5f;
+  world._33 = world._44 = 1.0f;
+  D3DMATRIX view = {};
+  view._11 = view._22 = view._33 = view._44 = 1.0f;
+  view._41 = 0.25f;
+  device->SetTransform(D3DTS_WORLD, &world);
+  device->SetTransform(D3DTS_VIEW, &view);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0), D3D_OK);
+  std::vector<ColorVertex> v = {{-1, 1, 0.5f, kRed},  {1, 1, 0.5f, kRed}, {-1, -1, 0.5f, kRed},
+                                {-1, -1, 0.5f, kRed}, {1, 1, 0.5f, kRed}, {1, -1, 0.5f, kRed}};
+  ASSERT_EQ(Draw(v, kColorFvf), D3D_OK);
+  std::vector<D3DCOLOR> row = ReadColor(device, 0, 32, kSize, 1);
+  for (int x = 0; x < kSize; ++x) EXPECT_EQ(row[x], x >= 24 && x < 56 ? kRed : kBlack) << "column " << x;
+}
+
 TEST_F(RasterTest, PretransformedQuadCoversExactlyItsPixels) {
   struct Rect {
     int left, top, right, bottom;
@@ -58,6 +79,12 @@ TEST_F(RasterTest, PretransformedQuadCoversExactlyItsPixels) {
   };
   // z = 1 lies on the far plane and must still be drawn.
   const Rect rects[] = {{10, 20, 26, 36, 0.5f}, {0, 0, 64, 1, 1.0f}, {63, 0, 64, 64, 0.0f}, {5, 7, 6, 8, 1.0f}};
+  // Pre-transformed vertices ignore every transform.
+  D3DMATRIX squash = {};
+  squash._11 = 0.1f;
+  squash._44 = 1.0f;
+  device->SetTransform(D3DTS_WORLD, &squash);
+  device->SetTransform(D3DTS_PROJECTION, &squash);
   for (const Rect& r : rects) {
     SCOPED_TRACE(testing::Message() << r.left << "," << r.top << " - " << r.right << "," << r.bottom);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0), D3D_OK);
