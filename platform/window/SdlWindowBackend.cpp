@@ -65,14 +65,15 @@ WPARAM VirtualKey(SDL_Keycode key) {
 
 }  // namespace
 
-SdlWindowBackend::~SdlWindowBackend() {
-  if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
 bool SdlWindowBackend::StartVideo() {
   if (videoStarted) return true;
   SDL_SetMainReady();
+  // Video stays up for the rest of the process, also after this backend:
+  // stopping it would unload the OpenGL driver under the graphics layer.
+  // Events still queued from an earlier backend belong to its windows.
+  bool alreadyUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (videoStarted && alreadyUp) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   const char* driver = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) TolerateDestroyedX11Windows();
   return videoStarted;

@@ -12,7 +12,6 @@
 class SdlWindowBackend final : public WindowBackend {
  public:
   SdlWindowBackend() = default;
-  ~SdlWindowBackend() override;
   SdlWindowBackend(const SdlWindowBackend&) = delete;
   SdlWindowBackend& operator=(const SdlWindowBackend&) = delete;
 

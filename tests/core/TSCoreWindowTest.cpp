@@ -1,6 +1,7 @@
 // The core's window, message pump and window procedure on the scripted
 // window backend.
-#include <regex>
+#include <cctype>
+#include <string>
 
 #include "TSCoreTestSupport.h"
 #include "platform/window/Win32Window.h"
@@ -63,9 +64,20 @@ TEST_F(TSCoreWindowTest, InitCentresTheClientAreaAndKeepsTheFramedRectangle) {
 
 TEST_F(TSCoreWindowTest, InitWritesTheStartTimeAndASecondInitFailsAtTheClass) {
   ASSERT_EQ(InitCore(), 0);
-  EXPECT_TRUE(
-      std::regex_search(log.Text(), std::regex(R"(\[TSCore::Init\(\)\] The \d\d/\d\d/\d\d At \d\d:\d\d:\d\d\n)")))
-      << log.Text();
+  // "The mm/dd/yy At hh:mm:ss"
+  const std::string prefix = "[TSCore::Init()] The ";
+  size_t at = log.Text().find(prefix);
+  ASSERT_NE(at, std::string::npos) << log.Text();
+  const std::string shape = "00/00/00 At 00:00:00\n";
+  std::string stamp = log.Text().substr(at + prefix.size(), shape.size());
+  ASSERT_EQ(stamp.size(), shape.size());
+  for (size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '0') {
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(stamp[i]))) << stamp;
+    } else {
+      EXPECT_EQ(stamp[i], shape[i]) << stamp;
+    }
+  }
   HWND first = Window();
   // The minimum tracking size reached the layer when the window was made.
   EXPECT_EQ(scripted.MinimumClientSize(first).x, 328 - kFrameLeft - kFrameRight);
