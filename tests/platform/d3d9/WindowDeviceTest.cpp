@@ -1,11 +1,13 @@
 // A device on a window made by the window layer: the back buffer takes the
 // client size, and Present reaches that window.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "DeviceFixture.h"
 #include "platform/window/Win32Window.h"
+#include "platform/window/WindowHandle.h"
 
 using namespace d3d9test;
 
@@ -55,6 +57,23 @@ TEST(WindowDeviceTest, BackBufferTakesTheClientSizeAndPresentReachesTheWindow) {
   parameters.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
   ASSERT_EQ(device->Reset(&parameters), D3D_OK);
   EXPECT_EQ(GetSwapInterval(device), 1);
+
+  // Full screen takes the window to the back buffer's size; windowed again gives it back.
+  SDL_Window* sdlWindow = GetSdlWindow(window);
+  ASSERT_NE(sdlWindow, nullptr);
+  parameters.Windowed = FALSE;
+  parameters.BackBufferWidth = 320;
+  parameters.BackBufferHeight = 240;
+  ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+  EXPECT_NE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(ReadColor(device, 0, 0, 320, 240).size(), 320u * 240u);
+  parameters.Windowed = TRUE;
+  ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+  EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
+  // Full screen needs a size.
+  parameters.Windowed = FALSE;
+  parameters.BackBufferWidth = 0;
+  EXPECT_EQ(device->Reset(&parameters), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->Release(), 0u);
   EXPECT_EQ(d3d->Release(), 0u);
   DestroyWindow(window);
