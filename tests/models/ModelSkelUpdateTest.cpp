@@ -199,3 +199,27 @@ TEST_F(SkelUpdateTest, RenderDrawsEachBatchWithItsVertexRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkelUpdateTest, TheFrameUpdatesDrawsAndShadowsTheModel) {
+  const D3DXVECTOR3 eye(0, 2, -10), at(0, 0, 0), up(0, 1, 0);
+  ASSERT_EQ(graphics->SetCamera(&eye, &at, &up), S_OK);
+  ASSERT_EQ(graphics->SetLightning(true, 0xFF505050), S_OK);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_POINT;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Position = {0, 5, -5};
+  light.Range = 100;
+  light.Attenuation0 = 1;
+  ASSERT_EQ(graphics->SetLight(0, true, &light), S_OK);
+  ASSERT_EQ(model->AddAnimation(0, 1), S_OK);
+  for (bool shadows : {false, true}) {
+    ASSERT_GE(graphics->SetStencilShadow(shadows), 0);
+    EXPECT_EQ(graphics->UpdateAndRender(0.1f), S_OK) << log.Text();
+  }
+  EXPECT_FLOAT_EQ(Playing(0)->remaining, 1.8f);
+  EXPECT_FALSE(log.Contains("Error")) << log.Text();
+}
+
+}  // namespace
