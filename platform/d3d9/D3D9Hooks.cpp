@@ -67,8 +67,6 @@ HRESULT CreateDeviceFault(D3DDEVTYPE type, DWORD behaviorFlags) {
 
 DWORD ValidatePasses() { return TheHooks().validatePasses; }
 
-bool CallLogEnabled() { return TheHooks().logEnabled; }
-
 void LogCall(d3d9test::Call call, std::initializer_list<uint64_t> args, HRESULT result) {
   if (!TheHooks().logEnabled) return;
   TheHooks().log.push_back({call, std::vector<uint64_t>(args), result});

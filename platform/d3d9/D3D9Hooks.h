@@ -13,7 +13,6 @@ HRESULT TakeRenderStateFault(D3DRENDERSTATETYPE state);
 HRESULT CreateDeviceFault(D3DDEVTYPE type, DWORD behaviorFlags);
 DWORD ValidatePasses();
 
-bool CallLogEnabled();
 void LogCall(d3d9test::Call call, std::initializer_list<uint64_t> args, HRESULT result);
 
 template <class T>

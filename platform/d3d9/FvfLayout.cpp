@@ -53,10 +53,7 @@ FvfLayout FvfLayout::FromFvf(DWORD fvf) {
     layout.diffuseOffset = static_cast<int>(offset);
     offset += 4;
   }
-  if (fvf & D3DFVF_SPECULAR) {
-    layout.specularOffset = static_cast<int>(offset);
-    offset += 4;
-  }
+  if (fvf & D3DFVF_SPECULAR) offset += 4;  // a vertex specular colour is not drawn
   UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
   if (sets > 8) sets = 8;
   for (UINT set = 0; set < sets; ++set) {

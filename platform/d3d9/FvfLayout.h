@@ -10,7 +10,6 @@ struct FvfLayout {
   UINT positionSize = 0;        // floats: 3, or 4 for XYZRHW
   int normalOffset = -1;        // -1: absent
   int diffuseOffset = -1;
-  int specularOffset = -1;
   int texCoordOffset = -1;  // first texture-coordinate set
   UINT texCoordSize = 0;    // floats of the first set
 

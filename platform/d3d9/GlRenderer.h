@@ -53,8 +53,6 @@ class GlRenderer {
   std::vector<float> ReadDepth(int x, int y, int width, int height);
   std::vector<BYTE> ReadStencil(int x, int y, int width, int height);
 
-  SDL_Window* Window() const { return window; }
-
  private:
   GlRenderer(SDL_Window* window, void* context);
   void MakeCurrent();
