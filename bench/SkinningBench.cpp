@@ -1,20 +1,28 @@
 // Per-frame cost of a skeletal model: sampling one animation on every bone,
 // the hierarchy and skinning positions and normals, side by side with the
 // Cal3D library doing the same (CalModel::update and the renderer's vertices
-// and normals) on the same files. The engine's run reports its time as a
-// ratio to the library's.
+// and normals) on the same files. The engine's runs report their time as a
+// ratio to the library's: the plain per-frame functions, and ModelSkel::Update
+// itself on an offscreen device (with the vertex buffer's lock and upload).
 #include <benchmark/benchmark.h>
 #include <cal3d/cal3d.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "core/ICore.h"
+#include "core/ObjectImpl.h"
+#include "graphics/IGraphics.h"
 #include "models/Cal3DScratch.h"
+#include "models/ModelFactory.h"
+#include "models/ModelSkel.h"
 #include "models/ModelSkelMeta.h"
 #include "models/SkelAnimation.h"
+#include "platform/window/Win32Window.h"
 #include "support/Cal3DWriter.h"
 #include "support/TempDir.h"
 
@@ -122,5 +130,100 @@ void BM_SkinningCal3DLibrary(benchmark::State& state) {
                  std::to_string(kSizes[state.range(0)].vertices) + " vertices x 4 influences");
 }
 BENCHMARK(BM_SkinningCal3DLibrary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The graphics manager needs a core to detach from; nothing else of it is used.
+class BenchCore final : public ObjectImpl<BenchCore, ICore> {
+ public:
+  const String& GetClassName() override {
+    static const String* name = nullptr;
+    return PermanentClassName(name, "TSCore");
+  }
+  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return S_OK; }
+  HRESULT Update() override { return S_OK; }
+  bool IsActive() override { return true; }
+  bool IsRunning() override { return true; }
+  HRESULT CreateGraphics(IGraphics**) override { return E_FAIL; }
+  HRESULT CreateInput(IInput**) override { return E_FAIL; }
+  HRESULT CreateObject(const String&, const String&, IObject**) override { return E_FAIL; }
+  HRESULT SaveWindowRect() override { return S_OK; }
+  HRESULT RestoreWindowRect() override { return S_OK; }
+  HRESULT DetachManager(IObject*) override { return S_OK; }
+};
+
+// A skeletal model made by CreateModelSkel on an offscreen device.
+class DeviceFixture {
+ public:
+  explicit DeviceFixture(const Size& size) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "SkinningBench";
+    RegisterClassExA(&windowClass);
+    window = CreateWindowExA(0, "SkinningBench", "SkinningBench", WS_OVERLAPPED, 0, 0, 640, 480, nullptr, nullptr,
+                             nullptr, nullptr);
+    core->AddRef();
+    graphics = CreateGraphicsObject();
+    core->AddRef();
+    const ScreenMode mode{1, 640, 480, 32, 24, 8};
+    if (graphics == nullptr || FAILED(graphics->Init(core, window)) || FAILED(graphics->SetScreenMode(&mode))) return;
+    const cal3d::RandomModel model = cal3d::MakeRandomModel(3, size.bones, size.vertices, 4, 30);
+    const std::string description = cal3d::SaveRandomModel(files.Path(), model);
+    IObject* object = nullptr;
+    graphics->AddRef();
+    if (FAILED(CreateModelSkel("cal3d", description.c_str(), graphics, &object))) {
+      graphics->Release();
+      return;
+    }
+    skeletal = static_cast<ModelSkel*>(object);
+    graphics->AddGeometry(skeletal);  // as the core's factory does
+  }
+  ~DeviceFixture() {
+    if (skeletal) skeletal->Release();
+    if (graphics) graphics->Release();
+    core->Release();
+    if (window) DestroyWindow(window);
+  }
+
+  // One frame of the model: its animation kept looping by a request.
+  bool Frame() {
+    if (!skeletal->IsAnimationActive(0)) skeletal->AddAnimation(0, 1);
+    skeletal->AddAnimation(0, 1);
+    return SUCCEEDED(skeletal->Update(kFrame));
+  }
+
+  ModelSkel* skeletal = nullptr;
+
+ private:
+  TempDir files;
+  HWND window = nullptr;
+  ICore* core = new BenchCore;
+  IGraphics* graphics = nullptr;
+};
+
+void BM_ModelSkelUpdate(benchmark::State& state) {
+  DeviceFixture device(kSizes[state.range(0)]);
+  if (device.skeletal == nullptr) {
+    state.SkipWithError("no device or no model");
+    return;
+  }
+  int64_t frames = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!device.Frame()) {
+      state.SkipWithError("Update failed");
+      break;
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++frames;
+  }
+  Fixture peer(kSizes[state.range(0)]);
+  const double librarySeconds = Fixture::SecondsPerFrame([&](int) { peer.LibraryFrame(); }, 60);
+  if (frames > 0) state.counters["vs_cal3d"] = seconds / static_cast<double>(frames) / librarySeconds;
+  state.SetLabel(std::to_string(kSizes[state.range(0)].bones) + " bones, " +
+                 std::to_string(kSizes[state.range(0)].vertices) + " vertices x 4 influences");
+}
+BENCHMARK(BM_ModelSkelUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
