@@ -142,6 +142,9 @@ BOOL WindowSystem::ShowWindow(HWND handle, int command) {
   BOOL wasVisible = window->visible ? TRUE : FALSE;
   bool show = command != SW_HIDE;
   backend->ShowNative(*window, show);
+  // A window manager may place a window as it maps it: what the platform
+  // then reports is no user's drag either.
+  if (show && !window->visible) echoesEnd = WindowClockNs() + kQuietNs;
   window->visible = show;
   if (show && backend->AssumesForeground()) foreground = handle;
   if (!show && foreground == handle) foreground = nullptr;

@@ -2,6 +2,7 @@
 // into SDL reach the core's window procedure as the messages it acts on.
 #include <SDL.h>
 
+#include <csignal>
 #include <optional>
 
 #include "TSCoreTestSupport.h"
@@ -97,19 +98,25 @@ TEST_F(TSCoreSdlTest, KeysGoToTheInputLayerWithoutDisturbingTheCore) {
 }
 
 TEST_F(TSCoreSdlTest, ClosingOrQuittingStopsTheApplication) {
+  enum class How { CloseWindow, Quit, TerminateSignal };
   struct Case {
     const char* name;
-    Uint32 type;
+    How how;
   };
-  for (const Case& c : {Case{"window closed", SDL_WINDOWEVENT}, Case{"quit requested", SDL_QUIT}}) {
+  const Case cases[] = {{"window closed", How::CloseWindow},
+                        {"quit requested", How::Quit},
+                        {"SIGTERM, through SDL's handler", How::TerminateSignal}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
     ASSERT_TRUE(core->IsRunning());
-    if (c.type == SDL_QUIT) {
+    if (c.how == How::Quit) {
       SDL_Event quit = {};
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
+    } else if (c.how == How::TerminateSignal) {
+      raise(SIGTERM);
     } else {
       Push(SDL_WINDOWEVENT_CLOSE);
     }

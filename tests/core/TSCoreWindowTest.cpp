@@ -425,6 +425,7 @@ TEST_F(TSCoreWindowTest, ADragEndsInOneSaveAndOneScreenReset) {
   // The reset places the window at the saved rectangle, as the graphics
   // manager does in windowed mode.
   ASSERT_EQ(core->Update(), 0);
+  scripted.AdvanceClock(ScriptedWindow::SizeMoveQuietNs());  // past the placement of the new window
   inputRecord.setActive.clear();
   RECT start;
   GetWindowRect(Window(), &start);

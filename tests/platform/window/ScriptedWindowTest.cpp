@@ -53,6 +53,7 @@ class ScriptedWindowTest : public testing::Test {
     window = CreateWindowExA(WS_EX_WINDOWEDGE, "Scripted", "Scripted", kStyle, 100, 50, 646, 505, GetDesktopWindow(),
                              nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
+    scripted.AdvanceClock(kQuiet);  // past the placement of the new window
     seen.clear();
   }
 
