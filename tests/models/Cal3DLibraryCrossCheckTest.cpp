@@ -63,8 +63,16 @@ TEST(Cal3DLibraryCrossCheckTest, TheLibraryReadsTheWritersFiles) {
   CalCoreMaterial* material = library.core.getCoreMaterial(library.material);
   EXPECT_EQ(material->getMapCount(), 1);
   EXPECT_EQ(material->getMapFilename(0), "skin.tga");
-  EXPECT_EQ(material->getAmbientColor().red, 10);  // the library reads the stored bytes as R, G, B, A
   EXPECT_FLOAT_EQ(material->getShininess(), 20.0f);
+  // The library reads the stored bytes as red, green, blue, alpha; the engine
+  // as one A8R8G8B8 value, so its red is the library's blue.
+  EXPECT_EQ(material->getAmbientColor().red, 10);
+  EXPECT_EQ(material->getAmbientColor().blue, 30);
+  SkelMaterial engine;
+  ASSERT_EQ(ModelSkelMeta::LoadCal3DMaterial("sample.crf", "", &engine), S_OK);
+  EXPECT_FLOAT_EQ(engine.material.Ambient.r, 30 / 255.0f);
+  EXPECT_FLOAT_EQ(engine.material.Ambient.b, 10 / 255.0f);
+  EXPECT_STREQ(engine.textureFile.get(), material->getMapFilename(0).c_str());
 }
 
 // The engine's readers and packing on the same files, then one pose.
