@@ -137,7 +137,7 @@ HRESULT SampleStartUp(SampleObjects& objects) {
 
 HRESULT SampleMainLoop(SampleObjects& o, SampleClock& clock, const std::function<void(unsigned)>& beforeFrame) {
   LogScope scope(nullptr, "main()");
-  String banner("\n\n\n\n\n\n\n\n\nTessaront: stencil shadow volumes in a park");
+  String banner("\n\n\n\n\n\n\n\n\nTessaront: stencil shadows");
   scope.Log(LogType::Info, "Main Loop...", TS_AT);
   D3DLIGHT9 light = SampleLight();
   float now = static_cast<float>(GetTime());

@@ -20,8 +20,9 @@ sleep 1
 DISPLAY=$display ./tessaront-sample > demo-console.txt 2>&1 &
 demo=$!
 sleep "$SECONDS_TO_RUN"
-DISPLAY=$display import -window root demo.png 2>/dev/null || echo "No screenshot taken (ImageMagick import failed)."
 window=$(DISPLAY=$display xdotool search --name "Tessaront Sample" 2>/dev/null | head -n 1 || true)
+DISPLAY=$display import -window "${window:-root}" demo.png 2>/dev/null ||
+  echo "No screenshot taken (ImageMagick import failed)."
 if [ -n "$window" ]; then
   DISPLAY=$display xdotool windowactivate --sync "$window" key Escape 2>/dev/null ||
     DISPLAY=$display xdotool key --window "$window" Escape
