@@ -18,7 +18,8 @@ class IB;
 class Texture;
 class VB;
 
-// The most vertices that 16-bit indices can address.
+// The most vertices a model may have, the limit the scene models keep too
+// for their 16-bit index buffers.
 constexpr uint32_t kMaxSkelVertices = 0xFFFF;
 
 class ModelSkelMeta final {
