@@ -1,5 +1,7 @@
 #include "platform/window/ScriptedWindow.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -48,7 +50,13 @@ class ScriptedWindowBackend final : public WindowBackend {
       return true;
     }
     ++starvedWaits;
-    if (starvedHandler) starvedHandler();
+    if (!starvedHandler) {
+      // Blocking here would hang the test; returning could spin a loop
+      // that waits again.
+      std::fputs("ScriptedWindow: a wait for a message that nothing can bring\n", stderr);
+      std::abort();
+    }
+    starvedHandler();
     return false;
   }
 

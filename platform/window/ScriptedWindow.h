@@ -1,7 +1,9 @@
 // The scripted window backend for tests: while a ScriptedWindow lives, the
 // Win32 window calls run on an in-memory platform whose screen, frame,
 // focus, clock and events the test sets. A wait for a message that nothing
-// can bring never blocks: it counts as starved and the wait fails.
+// can bring never blocks: it counts as starved, and without a starved
+// handler the test program stops with a message (a test that expects it
+// sets a handler; GetMessageA then gives -1).
 #pragma once
 
 #include <functional>
@@ -14,7 +16,8 @@ class WindowSystem;
 class ScriptedWindow {
  public:
   // Screen 1024 x 768, frame insets 3, 22, 3, 3, a shown window takes the
-  // focus, and the performance counter is a scripted clock.
+  // focus, and the performance counter is a scripted clock that starts at
+  // the real counter's value (the real clock is back after destruction).
   ScriptedWindow();
   ~ScriptedWindow();
   ScriptedWindow(const ScriptedWindow&) = delete;
@@ -54,7 +57,7 @@ class ScriptedWindow {
   // Called when a wait would block; it may push events and returns whether
   // it did. Without it, or when it returns false, the wait starves.
   void SetWaitHook(std::function<bool()> hook);
-  // Called on every starved wait (tests report a failure there).
+  // Called on every starved wait instead of stopping the program.
   void SetStarvedHandler(std::function<void()> handler);
   int StarvedWaits() const;
 
