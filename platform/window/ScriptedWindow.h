@@ -55,7 +55,8 @@ class ScriptedWindow {
   static LONGLONG SizeMoveQuietNs();
 
   // Called when a wait would block; it may push events and returns whether
-  // it did. Without it, or when it returns false, the wait starves.
+  // it did. Without it, or when it returns false, the wait starves, unless
+  // a synthesized size-move is open: then scripted time passes to its end.
   void SetWaitHook(std::function<bool()> hook);
   // Called on every starved wait instead of stopping the program.
   void SetStarvedHandler(std::function<void()> handler);
