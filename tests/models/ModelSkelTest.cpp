@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "SkelAllocationHooks.h"
 #include "SkelTestSupport.h"
 #include "graphics/IB.h"
 #include "graphics/VB.h"
 #include "models/ModelFactory.h"
+#include "models/SkelAnimation.h"
 #include "platform/d3d9/D3D9TestControl.h"
 
 namespace {
@@ -177,6 +179,24 @@ TEST_F(SkelModelTest, EveryCreationLoadsItsOwnMeta) {
   EXPECT_NE(first->GetMeta(), second->GetMeta());
   EXPECT_EQ(first->GetMeta()->refCount, 1u);
   EXPECT_EQ(log.Count("Infos of the Cal3D model : "), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkelModelTest, AFailedGrowthKeepsTheBufferOfTheLiveModels) {
+  ModelSkel* small = LoadChain(10);
+  ASSERT_NE(small, nullptr);
+  FailNothrowAllocationOf(sizeof(BoneState) * 30);
+  EXPECT_EQ(LoadChain(30), nullptr);
+  FailNothrowAllocationOf(0);
+  EXPECT_TRUE(
+      log.Contains("[ModelSkel::Init()] Error : \"Called function return E_OUTOFMEMORY (0x8007000E), Msg : "
+                   "'Not Enough Memory'"))
+      << log.Text();
+  EXPECT_EQ(ModelSkel::GetBoneStateCapacity(), 10u);
+  EXPECT_EQ(small->Update(0.1f), S_OK);
 }
 
 }  // namespace

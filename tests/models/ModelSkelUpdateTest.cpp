@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "SkelAllocationHooks.h"
 #include "SkelTestSupport.h"
 #include "graphics/VB.h"
 #include "models/SkelAnimation.h"
@@ -220,6 +221,21 @@ TEST_F(SkelUpdateTest, TheFrameUpdatesDrawsAndShadowsTheModel) {
   }
   EXPECT_FLOAT_EQ(Playing(0)->remaining, 1.8f);
   EXPECT_FALSE(log.Contains("Error")) << log.Text();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkelUpdateTest, UpdateAllocatesNothing) {
+  ASSERT_EQ(model->AddAnimation(0, 1), S_OK);
+  ASSERT_EQ(model->AddAnimation(1, 2), S_OK);
+  ASSERT_EQ(model->AddAnimation(1, 2), S_FALSE);
+  const std::size_t before = NothrowAllocationCount();
+  // Sampling and blending, a restart, an end and a removal.
+  for (float elapsed : {0.3f, 0.8f, 1.0f, 0.5f}) ASSERT_EQ(model->Update(elapsed), S_OK);
+  EXPECT_EQ(NothrowAllocationCount(), before);
+  EXPECT_FALSE(model->IsAnimationActive(0));
 }
 
 }  // namespace
