@@ -11,6 +11,8 @@
 class TSGraphics;
 class IDirect3DIndexBuffer9;
 
+// While a failed device reset leaves it without its Direct3D buffer, Active,
+// Lock and Unlock fail with an entry until the next reset brings it back.
 class IB final : public ObjectImpl<IB> {
  public:
   const String& GetClassName() override;

@@ -8,6 +8,8 @@
 class TSGraphics;
 class IDirect3DTexture9;
 
+// While a failed device reset leaves it without its Direct3D texture, Active
+// fails with an entry until the next reset loads it again.
 class Texture final : public ObjectImpl<Texture> {
  public:
   const String& GetClassName() override;

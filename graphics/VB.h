@@ -9,6 +9,8 @@
 class TSGraphics;
 class IDirect3DVertexBuffer9;
 
+// While a failed device reset leaves it without its Direct3D buffer, Active,
+// Lock and Unlock fail with an entry until the next reset brings it back.
 class VB final : public ObjectImpl<VB> {
  public:
   const String& GetClassName() override;
