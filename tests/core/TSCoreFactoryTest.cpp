@@ -15,7 +15,8 @@
 
 namespace {
 
-std::string DataFile(const char* name) { return std::string(std::getenv("TS_DATA_DIR")) + "/" + name; }
+// The sample data the build makes.
+std::string DataFile(const char* name) { return std::string(TS_BUILD_DIR "/data/") + name; }
 
 unsigned CountOf(IObject* object) {
   object->AddRef();
@@ -27,7 +28,7 @@ class TSCoreFactoryTest : public testing::Test {
   void SetUp() override {
     // Scene textures are looked up under ./data/, as the sample runs.
     std::error_code exists;
-    std::filesystem::create_directory_symlink(std::getenv("TS_DATA_DIR"), "data", exists);
+    std::filesystem::create_directory_symlink(TS_BUILD_DIR "/data", "data", exists);
     scope.emplace();
     ASSERT_EQ(CreateCore(&core), S_OK);
     ASSERT_EQ(core->Init(nullptr, "Factory test", 640, 480), S_OK);

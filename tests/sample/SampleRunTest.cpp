@@ -27,7 +27,7 @@ class SampleRunTest : public testing::Test {
   // The sample finds its files under ./data/.
   void ProvideData() {
     std::error_code alreadyThere;
-    std::filesystem::create_directory_symlink(std::getenv("TS_DATA_DIR"), "data", alreadyThere);
+    std::filesystem::create_directory_symlink(TS_BUILD_DIR "/data", "data", alreadyThere);
   }
 
   // Asserts that the lines appear in this order.
