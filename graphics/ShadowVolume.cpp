@@ -12,9 +12,11 @@ uint32_t EdgeKey(uint16_t a, uint16_t b) { return a < b ? (uint32_t(a) << 16) | 
 class EdgeOccurrences {
  public:
   EdgeOccurrences(const uint16_t* indices, unsigned triangleCount) : next(triangleCount * 3, -1) {
-    unsigned size = 16;
+    // Twice as many slots as edges, up to the 2^32 that the hash reaches;
+    // there are never more distinct edges than that.
+    size_t size = 16;
     shift = 28;
-    while (size < triangleCount * 6) {
+    while (size < size_t(triangleCount) * 6 && shift > 0) {
       size <<= 1;
       --shift;
     }

@@ -1,7 +1,6 @@
 // The shadow volume of one caster for one light, as the device sees it: what
 // is refused, the draws and the states left behind, the failures, and the
 // light taken into the caster's own coordinates.
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -134,20 +133,28 @@ TEST_F(StencilShadowTest, DrawsBothStencilPassesAndLeavesTheirStates) {
     EXPECT_EQ(Draws(D3DPT_TRIANGLELIST), (std::vector<uint64_t>{8, 8}));
     EXPECT_EQ(Draws(D3DPT_LINELIST), c.silhouette ? std::vector<uint64_t>{12} : std::vector<uint64_t>{});
     // Front faces of the volume count up, then back faces down.
+    // Where each draw stands in the call log.
+    std::vector<size_t> at;
     const auto& calls = d3d9test::GetCallLog();
-    const size_t first =
-        size_t(std::find_if(calls.begin(), calls.end(),
-                            [](const d3d9test::CallRecord& r) { return r.call == Call::DrawPrimitive; }) -
-               calls.begin());
-    EXPECT_EQ(RenderStateValues(D3DRS_CULLMODE, 0, first), std::vector<uint64_t>{D3DCULL_CCW});
-    EXPECT_EQ(RenderStateValues(D3DRS_STENCILPASS, 0, first), std::vector<uint64_t>{D3DSTENCILOP_INCR});
-    EXPECT_EQ(RenderStateValues(D3DRS_CULLMODE, first), std::vector<uint64_t>{D3DCULL_CW});
-    // The source factor stays as the frame set it, the lines being added meanwhile.
-    const std::vector<uint64_t> sources = RenderStateValues(D3DRS_SRCBLEND);
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i].call == Call::DrawPrimitive) at.push_back(i);
+    }
+    ASSERT_GE(at.size(), 2u);
+    EXPECT_EQ(RenderStateValues(D3DRS_CULLMODE, 0, at[0]), std::vector<uint64_t>{D3DCULL_CCW});
+    EXPECT_EQ(RenderStateValues(D3DRS_STENCILPASS, 0, at[0]), std::vector<uint64_t>{D3DSTENCILOP_INCR});
+    EXPECT_EQ(RenderStateValues(D3DRS_CULLMODE, at[0], at[1]), std::vector<uint64_t>{D3DCULL_CW});
+    EXPECT_EQ(RenderStateValues(D3DRS_STENCILPASS, at[0], at[1]), std::vector<uint64_t>{D3DSTENCILOP_DECR});
+    // The lines are added to the picture, counted nowhere, and the source
+    // factor goes back to what the frame set.
     if (c.silhouette && !c.volumes) {
-      EXPECT_EQ(sources, (std::vector<uint64_t>{D3DBLEND_ONE, D3DBLEND_ZERO}));
+      ASSERT_EQ(at.size(), 3u);
+      EXPECT_EQ(RenderStateValues(D3DRS_SRCBLEND, at[1], at[2]), std::vector<uint64_t>{D3DBLEND_ONE});
+      EXPECT_EQ(RenderStateValues(D3DRS_SRCBLEND, at[2]), std::vector<uint64_t>{D3DBLEND_ZERO});
     } else {
-      EXPECT_TRUE(sources.empty());
+      EXPECT_TRUE(RenderStateValues(D3DRS_SRCBLEND).empty());
+    }
+    if (c.silhouette) {
+      EXPECT_EQ(RenderStateValues(D3DRS_STENCILPASS, at[1], at[2]), std::vector<uint64_t>{D3DSTENCILOP_KEEP});
     }
 
     EXPECT_EQ(d3d9test::GetRenderState(Device(), D3DRS_CULLMODE), D3DCULL_CW);
