@@ -185,6 +185,7 @@ TEST_F(StencilShadowTest, CountsFollowFacingAndOpenEdges) {
     Mesh mesh;
     D3DXVECTOR3 light;
     uint64_t triangles;
+    bool dynamic = false;
   };
   Mesh flipped = Square(2);  // room for the fifth quad
   flipped.indices = {0, 1, 2, 1, 2, 3};
@@ -198,10 +199,11 @@ TEST_F(StencilShadowTest, CountsFollowFacingAndOpenEdges) {
       {"one facing: the shared edge too", flipped, {0.2f, 0.1f, 5}, 10},
       {"no whole triangle", twoIndices, {0, 0, 5}, 0},
       {"a seventh index is ignored", sevenIndices, {0.2f, 0.1f, 5}, 8},
+      {"positions from the shared scratch", flipped, {0.2f, 0.1f, 5}, 10, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MeshCaster caster(graphics, c.mesh);
+    MeshCaster caster(graphics, c.mesh, {1, 1, 1, 1}, c.dynamic);
     LightSlot light = Slot(PointLight(c.light.x, c.light.y, c.light.z));
     ASSERT_EQ(Cast(&light, &caster), S_OK);
     EXPECT_EQ(Draws(D3DPT_TRIANGLELIST), (std::vector<uint64_t>{c.triangles, c.triangles}));

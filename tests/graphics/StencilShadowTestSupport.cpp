@@ -85,14 +85,14 @@ Mesh SlabMesh(float halfSize, float top, float depth, unsigned cells) {
   return s.mesh;
 }
 
-MeshCaster::MeshCaster(TSGraphics* graphicsManager, const Mesh& mesh, D3DCOLORVALUE colour)
+MeshCaster::MeshCaster(TSGraphics* graphicsManager, const Mesh& mesh, D3DCOLORVALUE colour, bool dynamic)
     : graphics(graphicsManager) {
   D3DXMatrixIdentity(&world);
   material.Diffuse = material.Ambient = colour;
   AddRef();
   vertexCount = unsigned(mesh.vertices.size());
   indexCount = unsigned(mesh.indices.size());
-  if (FAILED(graphics->CreateVB(D3DFVF_XYZ | D3DFVF_NORMAL, vertexCount, false, &vb))) return;
+  if (FAILED(graphics->CreateVB(D3DFVF_XYZ | D3DFVF_NORMAL, vertexCount, dynamic, &vb))) return;
   void* data = nullptr;
   D3DXVECTOR3* positions = nullptr;
   if (SUCCEEDED(vb->Lock(&data, &positions))) {

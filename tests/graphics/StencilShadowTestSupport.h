@@ -24,12 +24,14 @@ Mesh BoxMesh(D3DXVECTOR3 minimum, D3DXVECTOR3 maximum);
 // normals +y, over a bottom of the given depth with normals -y.
 Mesh SlabMesh(float halfSize, float top, float depth, unsigned cells);
 
-// A model over a static VB (position, normal) and a static IB made through
-// the manager; lives on the stack, and takes itself out of the geometry list
-// when it goes.
+// A model over a VB (position, normal) and a static IB made through the
+// manager; a dynamic VB's positions go to the manager's shared scratch, as
+// skinned models write theirs. Lives on the stack, and takes itself out of
+// the geometry list when it goes.
 class MeshCaster final : public ObjectImpl<MeshCaster, IModel> {
  public:
-  MeshCaster(TSGraphics* graphics, const Mesh& mesh, D3DCOLORVALUE colour = {0.6f, 0.6f, 0.6f, 1.0f});
+  MeshCaster(TSGraphics* graphics, const Mesh& mesh, D3DCOLORVALUE colour = {0.6f, 0.6f, 0.6f, 1.0f},
+             bool dynamic = false);
   ~MeshCaster();
 
   const String& GetClassName() override;
