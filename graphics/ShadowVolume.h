@@ -27,6 +27,6 @@ struct ShadowVolumeBuild {
 // Writes one quad per silhouette edge of the caster, as seen from light (in
 // the caster's own coordinates), into volume, at most capacity vertices.
 // Returns false, writing no quad, when an index is not below vertexCount.
-bool BuildShadowVolume(const D3DXVECTOR3* positions, unsigned vertexCount, const uint16_t* indices,
-                       unsigned indexCount, TriangleInfo* triangles, const D3DVECTOR& light, D3DVECTOR* volume,
-                       unsigned capacity, ShadowVolumeBuild* result);
+bool BuildShadowVolume(const D3DXVECTOR3* positions, unsigned vertexCount, const uint16_t* indices, unsigned indexCount,
+                       TriangleInfo* triangles, const D3DVECTOR& light, D3DVECTOR* volume, unsigned capacity,
+                       ShadowVolumeBuild* result);
