@@ -29,6 +29,7 @@ function(ts_add_test_folder dir)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TS_DATA_DIR=${CMAKE_BINARY_DIR}/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-               TIMEOUT 300)
+    # The programs set their own environment (tests/TestMain.cpp): a list
+    # given here would not survive test discovery.
+    PROPERTIES TIMEOUT 300)
 endfunction()

@@ -1,6 +1,7 @@
 // Every test program runs in a fresh temporary directory of its own, so the
 // log.txt it writes and the files it makes never meet another test's.
 #include <dlfcn.h>
+#include <stdlib.h>
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
@@ -21,8 +22,17 @@ void KeepOpenGlDriverLoaded() {
 
 }  // namespace
 
+// What every test expects unless the caller says otherwise: no display, no
+// sound, and the data the build made.
+void SetDefaultEnvironment() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("TS_DATA_DIR", TS_BUILD_DIR "/data", 0);
+}
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  SetDefaultEnvironment();
   KeepOpenGlDriverLoaded();
   TempDir workingDirectory;
   workingDirectory.Enter();
