@@ -88,21 +88,24 @@ void BM_VolumeBuild(benchmark::State& state) {
   std::vector<D3DVECTOR> volume(mesh.positions.size() * 6);
   D3DVECTOR light = {150.0f, 150.0f, 0.0f};
   ShadowVolumeBuild result;
+  double fastest = 1e30;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     BuildShadowVolume(mesh.positions.data(), unsigned(mesh.positions.size()), mesh.indices.data(),
                       unsigned(mesh.indices.size()), triangles.data(), light, volume.data(), unsigned(volume.size()),
                       &result);
     benchmark::DoNotOptimize(volume.data());
+    fastest =
+        std::min(fastest, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
   }
-  // Time per triangle for this one light: the goal is under 10 ns.
+  // Time per triangle for this one light (the goal is under 10 ns): on
+  // average, and in the fastest build, the one least disturbed by other work
+  // on a shared machine.
   state.counters["ns_per_triangle"] = benchmark::Counter(double(state.iterations()) * mesh.TriangleCount() / 1e9,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["fastest_ns_per_triangle"] = fastest / mesh.TriangleCount();
   state.counters["quads"] = result.vertexCount / 6;
 }
-// On a shared machine the fastest of the repetitions is the one least
-// disturbed by other work.
-BENCHMARK(BM_VolumeBuild)->Repetitions(5)->ComputeStatistics("min", [](const std::vector<double>& v) {
-  return *std::min_element(v.begin(), v.end());
-});
+BENCHMARK(BM_VolumeBuild);
 
 }  // namespace

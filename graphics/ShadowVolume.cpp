@@ -114,6 +114,9 @@ bool BuildShadowVolume(const D3DXVECTOR3* positions, unsigned vertexCount, const
                        TriangleInfo* triangles, const D3DVECTOR& light, D3DVECTOR* volume, unsigned capacity,
                        ShadowVolumeBuild* result) {
   *result = ShadowVolumeBuild();
+  // A copy kept in registers: the byte-sized flag stores below could alias
+  // the caller's light for all the compiler knows.
+  const D3DVECTOR lightCopy = light;
   const unsigned triangleCount = indexCount / 3;
   for (unsigned t = 0; t < triangleCount; ++t) {
     const uint16_t* corner = indices + t * 3;
@@ -122,7 +125,7 @@ bool BuildShadowVolume(const D3DXVECTOR3* positions, unsigned vertexCount, const
     triangle.edges[0].edgeDone = 0;
     triangle.edges[1].edgeDone = 0;
     triangle.edges[2].edgeDone = 0;
-    triangle.facesLight = FacesLight(positions[corner[0]], positions[corner[1]], positions[corner[2]], light);
+    triangle.facesLight = FacesLight(positions[corner[0]], positions[corner[1]], positions[corner[2]], lightCopy);
   }
 
   unsigned n = 0;
@@ -154,7 +157,7 @@ bool BuildShadowVolume(const D3DXVECTOR3* positions, unsigned vertexCount, const
       const D3DVECTOR& second = positions[indices[t * 3 + (k + 1) % 3]];
       const D3DVECTOR& a = facing ? first : second;
       const D3DVECTOR& b = facing ? second : first;
-      const D3DVECTOR farA = Extrude(light, a), farB = Extrude(light, b);
+      const D3DVECTOR farA = Extrude(lightCopy, a), farB = Extrude(lightCopy, b);
       D3DVECTOR* quad = volume + n;
       quad[0] = a;
       quad[1] = b;
