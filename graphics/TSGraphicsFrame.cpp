@@ -119,7 +119,10 @@ HRESULT TSGraphics::RenderCasters() {
 
 HRESULT TSGraphics::RenderStencil(float elapsedSeconds) {
   device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  // The faces the lit passes draw (with the cull mode the volumes leave
+  // behind): the volumes are counted against this pass's depth, so drawing
+  // the other side here would move every shadow by a caster's thickness.
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
   device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);

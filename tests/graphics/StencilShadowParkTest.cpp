@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "StencilShadowTestSupport.h"
@@ -67,14 +66,6 @@ class StencilShadowParkTest : public GraphicsTest {
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     const std::string data = DataDirectory();
     ASSERT_EQ(chdir(data.substr(0, data.rfind('/')).c_str()), 0);
-    // The frame's ambient pass culls the faces its lit passes draw, so the
-    // depth buffer would hold the inner faces: the ground's underside, ten
-    // below its top, against which the volumes are counted, which moves every
-    // shadow on the ground away from its caster. A geometry updated first
-    // makes the ambient pass draw the outward faces, as the lit passes do.
-    frontDepth.reset(new FakeModel(graphics, "front depth", nullptr, false));
-    frontDepth->onUpdate = [this] { Device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW); };
-    ASSERT_EQ(frontDepth->Register(), S_OK);
     IObject* object = nullptr;
     graphics->AddRef();  // the reference the factory hands to the scene
     const HRESULT loaded =
@@ -103,7 +94,6 @@ class StencilShadowParkTest : public GraphicsTest {
   }
   void TearDown() override {
     if (park) park->Release();
-    frontDepth.reset();
     GraphicsTest::TearDown();
   }
 
@@ -113,7 +103,6 @@ class StencilShadowParkTest : public GraphicsTest {
             p - D3DXVECTOR3(0, 0, margin)};
   }
 
-  std::unique_ptr<FakeModel> frontDepth;
   IModel* park = nullptr;
   std::vector<Triangle> standing;
 };

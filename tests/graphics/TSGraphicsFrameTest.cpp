@@ -228,7 +228,7 @@ TEST_F(StencilFrameTest, OneAmbientPassThenOneShadowedPassPerLight) {
   ASSERT_EQ(renders.size(), 7u);
   for (int i = 0; i < 2; ++i) {
     const DeviceSnapshot& s = renders[i].state;
-    EXPECT_EQ(s.cull, D3DCULL_CCW);
+    EXPECT_EQ(s.cull, D3DCULL_CW);  // the side the lit passes draw
     EXPECT_EQ(s.zFunc, D3DCMP_LESSEQUAL);
     EXPECT_EQ(s.alphaBlend, FALSE);
     EXPECT_EQ(s.lighting, TRUE);
