@@ -15,52 +15,23 @@
 #include <string>
 
 #include "../tests/platform/file3ds/Writer3ds.h"
-#include "core/ICore.h"
-#include "core/ObjectImpl.h"
 #include "graphics/IGraphics.h"
 #include "models/ModelFactory.h"
 #include "platform/window/Win32Window.h"
+#include "support/OffscreenGraphics.h"
 
 namespace {
-
-class BenchCore final : public ObjectImpl<BenchCore, ICore> {
- public:
-  const String& GetClassName() override {
-    static const String* name = nullptr;
-    return PermanentClassName(name, "TSCore");
-  }
-  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return S_OK; }
-  HRESULT Update() override { return S_OK; }
-  bool IsActive() override { return true; }
-  bool IsRunning() override { return true; }
-  HRESULT CreateGraphics(IGraphics**) override { return E_FAIL; }
-  HRESULT CreateInput(IInput**) override { return E_FAIL; }
-  HRESULT CreateObject(const String&, const String&, IObject**) override { return E_FAIL; }
-  HRESULT SaveWindowRect() override { return S_OK; }
-  HRESULT RestoreWindowRect() override { return S_OK; }
-  HRESULT DetachManager(IObject*) override { return S_OK; }
-
- private:
-  friend class ObjectImpl<BenchCore, ICore>;
-  void Destroy() {}
-};
 
 // One graphics manager with a device on an offscreen window, for the whole program.
 IGraphics* Graphics() {
   static IGraphics* graphics = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    static BenchCore core;
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "SceneLoadBench";
-    RegisterClassExA(&windowClass);
-    HWND window =
-        CreateWindowExA(0, "SceneLoadBench", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ICore* core = new StubCore;
+    core->AddRef();  // kept for the whole program
+    HWND window = OpenOffscreenWindow("SceneLoadBench", "bench", WS_POPUP);
     IGraphics* manager = CreateGraphicsObject();
-    core.AddRef();
-    const ScreenMode mode{1, 640, 480, 32, 24, 8};
-    if (manager == nullptr || FAILED(manager->Init(&core, window)) || FAILED(manager->SetScreenMode(&mode))) {
+    core->AddRef();
+    if (manager == nullptr || FAILED(manager->Init(core, window)) ||
+        FAILED(manager->SetScreenMode(&kSampleScreenMode))) {
       return static_cast<IGraphics*>(nullptr);
     }
     return manager;

@@ -14,8 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/ICore.h"
-#include "core/ObjectImpl.h"
 #include "graphics/IGraphics.h"
 #include "models/Cal3DScratch.h"
 #include "models/ModelFactory.h"
@@ -24,6 +22,7 @@
 #include "models/SkelAnimation.h"
 #include "platform/window/Win32Window.h"
 #include "support/Cal3DWriter.h"
+#include "support/OffscreenGraphics.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -131,42 +130,17 @@ void BM_SkinningCal3DLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinningCal3DLibrary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The graphics manager needs a core to detach from; nothing else of it is used.
-class BenchCore final : public ObjectImpl<BenchCore, ICore> {
- public:
-  const String& GetClassName() override {
-    static const String* name = nullptr;
-    return PermanentClassName(name, "TSCore");
-  }
-  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return S_OK; }
-  HRESULT Update() override { return S_OK; }
-  bool IsActive() override { return true; }
-  bool IsRunning() override { return true; }
-  HRESULT CreateGraphics(IGraphics**) override { return E_FAIL; }
-  HRESULT CreateInput(IInput**) override { return E_FAIL; }
-  HRESULT CreateObject(const String&, const String&, IObject**) override { return E_FAIL; }
-  HRESULT SaveWindowRect() override { return S_OK; }
-  HRESULT RestoreWindowRect() override { return S_OK; }
-  HRESULT DetachManager(IObject*) override { return S_OK; }
-};
-
 // A skeletal model made by CreateModelSkel on an offscreen device.
 class DeviceFixture {
  public:
   explicit DeviceFixture(const Size& size) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "SkinningBench";
-    RegisterClassExA(&windowClass);
-    window = CreateWindowExA(0, "SkinningBench", "SkinningBench", WS_OVERLAPPED, 0, 0, 640, 480, nullptr, nullptr,
-                             nullptr, nullptr);
+    window = OpenOffscreenWindow("SkinningBench", "SkinningBench", WS_OVERLAPPED);
     core->AddRef();
     graphics = CreateGraphicsObject();
     core->AddRef();
-    const ScreenMode mode{1, 640, 480, 32, 24, 8};
-    if (graphics == nullptr || FAILED(graphics->Init(core, window)) || FAILED(graphics->SetScreenMode(&mode))) return;
+    if (graphics == nullptr || FAILED(graphics->Init(core, window)) ||
+        FAILED(graphics->SetScreenMode(&kSampleScreenMode)))
+      return;
     const cal3d::RandomModel model = cal3d::MakeRandomModel(3, size.bones, size.vertices, 4, 30);
     const std::string description = cal3d::SaveRandomModel(files.Path(), model);
     IObject* object = nullptr;
@@ -197,7 +171,7 @@ class DeviceFixture {
  private:
   TempDir files;
   HWND window = nullptr;
-  ICore* core = new BenchCore;
+  ICore* core = new StubCore;
   IGraphics* graphics = nullptr;
 };
 

@@ -2,45 +2,6 @@
 
 #include <cstdlib>
 
-#include "core/ObjectImpl.h"
-#include "platform/window/Win32Window.h"
-
-namespace {
-
-// The graphics manager needs a core to detach from; nothing else of it is used.
-class StubCore final : public ObjectImpl<StubCore, ICore> {
- public:
-  const String& GetClassName() override {
-    static const String* name = nullptr;
-    return PermanentClassName(name, "TSCore");
-  }
-  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return S_OK; }
-  HRESULT Update() override { return S_OK; }
-  bool IsActive() override { return true; }
-  bool IsRunning() override { return true; }
-  HRESULT CreateGraphics(IGraphics**) override { return E_FAIL; }
-  HRESULT CreateInput(IInput**) override { return E_FAIL; }
-  HRESULT CreateObject(const String&, const String&, IObject**) override { return E_FAIL; }
-  HRESULT SaveWindowRect() override { return S_OK; }
-  HRESULT RestoreWindowRect() override { return S_OK; }
-  HRESULT DetachManager(IObject*) override { return S_OK; }
-};
-
-HWND MakeWindow() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "FontTest";
-    registered = RegisterClassExA(&windowClass) != 0;
-  }
-  return CreateWindowExA(0, "FontTest", "FontTest", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 640, 480, nullptr,
-                         nullptr, nullptr, nullptr);
-}
-
-}  // namespace
-
 std::string SampleFontTexture() {
   const char* dir = std::getenv("TS_DATA_DIR");
   return std::string(dir ? dir : TS_BUILD_DIR "/data") + "/lucida_console_512.tga";
@@ -64,13 +25,7 @@ template std::vector<FontVertex2D> StreamVertices<FontVertex2D>(IDirect3DDevice9
 template std::vector<FontVertex3D> StreamVertices<FontVertex3D>(IDirect3DDevice9*, unsigned);
 
 void FontTest::SetUp() {
-  d3d9test::ResetTestControl();
-  window = MakeWindow();
-  ASSERT_NE(window, nullptr);
-  core = new StubCore;
-  core->AddRef();
-  graphics = MakeGraphics(true);
-  ASSERT_NE(graphics, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OffscreenGraphicsTest::SetUp());
   IObject* object = nullptr;
   ASSERT_EQ(MakeFont(graphics, "font", SampleFontTexture().c_str(), &object), S_OK) << log.Text();
   font = static_cast<Font*>(object);
@@ -80,22 +35,7 @@ void FontTest::SetUp() {
 
 void FontTest::TearDown() {
   if (font) font->Release();
-  if (graphics) graphics->Release();
-  if (core) core->Release();
-  if (window) DestroyWindow(window);
-  d3d9test::ResetTestControl();
-}
-
-IGraphics* FontTest::MakeGraphics(bool withDevice) {
-  IGraphics* manager = CreateGraphicsObject();
-  if (manager == nullptr) return nullptr;
-  core->AddRef();  // the manager's own reference, given back by its destructor
-  if (FAILED(manager->Init(core, window))) return manager;
-  if (withDevice) {
-    const ScreenMode mode{1, 640, 480, 32, 24, 8};
-    EXPECT_EQ(manager->SetScreenMode(&mode), S_OK) << log.Text();
-  }
-  return manager;
+  OffscreenGraphicsTest::TearDown();
 }
 
 HRESULT FontTest::MakeFont(IGraphics* manager, const String& type, const String& path, IObject** out) {

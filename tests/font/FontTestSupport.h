@@ -14,6 +14,7 @@
 #include "platform/d3d9/D3D9TestControl.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenGraphicsTest.h"
 
 // The path of the glyph texture that the build renders.
 std::string SampleFontTexture();
@@ -22,16 +23,14 @@ std::string SampleFontTexture();
 template <class Vertex>
 std::vector<Vertex> StreamVertices(IDirect3DDevice9* device, unsigned count);
 
-class FontTest : public testing::Test {
+class FontTest : public OffscreenGraphicsTest {
  protected:
+  FontTest() : OffscreenGraphicsTest("FontTest") {}
   void SetUp() override;
   void TearDown() override;
 
-  // A graphics manager of its own, with a device unless withDevice is false.
-  IGraphics* MakeGraphics(bool withDevice);
   // CreateFont as the core's factory calls it: with a graphics reference taken for the font.
   HRESULT MakeFont(IGraphics* manager, const String& type, const String& path, IObject** out);
-  IDirect3DDevice9* Device() { return graphics->GetDevice(); }
   // Renders the font inside a scene and reads back the count vertices of the
   // pass that drew last, checking that it drew them with one call.
   template <class Vertex>
@@ -39,9 +38,5 @@ class FontTest : public testing::Test {
   // Calls of the device made while the call log was on.
   unsigned CountCalls(d3d9test::Call call);
 
-  LogCapture log;
-  HWND window = nullptr;
-  ICore* core = nullptr;
-  IGraphics* graphics = nullptr;
   Font* font = nullptr;
 };

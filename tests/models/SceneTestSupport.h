@@ -18,15 +18,14 @@
 #include "models/ModelSceneMeta.h"
 #include "platform/d3d9/D3D9TestControl.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenGraphicsTest.h"
 #include "support/TempDir.h"
 
-class SceneTest : public testing::Test {
+class SceneTest : public OffscreenGraphicsTest {
  protected:
-  void SetUp() override;
+  SceneTest() : OffscreenGraphicsTest("SceneTest") {}
   void TearDown() override;
 
-  // A graphics manager of its own; with a device in 640 x 480 unless withDevice is false.
-  IGraphics* MakeGraphics(bool withDevice);
   // CreateModelScene as the factory calls it, with a graphics reference taken for the scene.
   HRESULT Create(const String& type, const String& command, IObject** out);
   // Loads a "3ds" file; NULL after a failure (its entries stay in the log).
@@ -37,13 +36,8 @@ class SceneTest : public testing::Test {
   void ReleaseScenes();
 
   std::string File(const std::string& name) const { return files.File(name); }
-  IDirect3DDevice9* Device() { return graphics->GetDevice(); }
 
-  LogCapture log;
   TempDir files;
-  HWND window = nullptr;
-  ICore* core = nullptr;
-  IGraphics* graphics = nullptr;
   std::vector<ModelScene*> scenes;
 };
 

@@ -1,69 +1,12 @@
 #include "SkelTestSupport.h"
 
-#include "core/ObjectImpl.h"
 #include "graphics/VB.h"
 #include "models/ModelFactory.h"
-#include "platform/d3d9/D3D9TestControl.h"
-#include "platform/window/Win32Window.h"
-
-namespace {
-
-// The graphics manager needs a core to detach from; nothing else of it is used.
-class SkelStubCore final : public ObjectImpl<SkelStubCore, ICore> {
- public:
-  const String& GetClassName() override {
-    static const String* name = nullptr;
-    return PermanentClassName(name, "TSCore");
-  }
-  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return S_OK; }
-  HRESULT Update() override { return S_OK; }
-  bool IsActive() override { return true; }
-  bool IsRunning() override { return true; }
-  HRESULT CreateGraphics(IGraphics**) override { return E_FAIL; }
-  HRESULT CreateInput(IInput**) override { return E_FAIL; }
-  HRESULT CreateObject(const String&, const String&, IObject**) override { return E_FAIL; }
-  HRESULT SaveWindowRect() override { return S_OK; }
-  HRESULT RestoreWindowRect() override { return S_OK; }
-  HRESULT DetachManager(IObject*) override { return S_OK; }
-};
-
-HWND MakeWindow() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "SkelTest";
-    registered = RegisterClassExA(&windowClass) != 0;
-  }
-  return CreateWindowExA(0, "SkelTest", "SkelTest", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 640, 480, nullptr,
-                         nullptr, nullptr, nullptr);
-}
-
-}  // namespace
-
-void SkelTest::SetUp() {
-  d3d9test::ResetTestControl();
-  window = MakeWindow();
-  ASSERT_NE(window, nullptr);
-  core = new SkelStubCore;
-  core->AddRef();
-  graphics = CreateGraphicsObject();
-  ASSERT_NE(graphics, nullptr);
-  core->AddRef();  // the manager's own reference, given back by its destructor
-  ASSERT_EQ(graphics->Init(core, window), S_OK);
-  const ScreenMode mode{1, 640, 480, 32, 24, 8};
-  ASSERT_EQ(graphics->SetScreenMode(&mode), S_OK) << log.Text();
-  log.Clear();
-}
 
 void SkelTest::TearDown() {
   for (ModelSkel* model : models) model->Release();
   models.clear();
-  if (graphics) graphics->Release();
-  if (core) core->Release();
-  if (window) DestroyWindow(window);
-  d3d9test::ResetTestControl();
+  OffscreenGraphicsTest::TearDown();
 }
 
 HRESULT SkelTest::Create(const String& type, const String& command, IObject** out) {

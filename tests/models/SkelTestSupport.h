@@ -14,11 +14,12 @@
 #include "models/ModelSkelMeta.h"
 #include "support/Cal3DWriter.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenGraphicsTest.h"
 #include "support/TempDir.h"
 
-class SkelTest : public testing::Test {
+class SkelTest : public OffscreenGraphicsTest {
  protected:
-  void SetUp() override;
+  SkelTest() : OffscreenGraphicsTest("SkelTest") {}
   void TearDown() override;
 
   // CreateModelSkel as the factory calls it, with a graphics reference taken
@@ -36,11 +37,7 @@ class SkelTest : public testing::Test {
 
   std::string File(const std::string& name) const { return files.File(name); }
 
-  LogCapture log;
   TempDir files;
-  HWND window = nullptr;
-  ICore* core = nullptr;
-  IGraphics* graphics = nullptr;
   std::vector<ModelSkel*> models;
 };
 
