@@ -36,7 +36,7 @@ test: build build-asan
 	  ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@if [ -x build/bench/tessaront_bench ]; then build/bench/tessaront_bench; \
+	@if [ -x build/bench/tessaront_bench ]; then cd build && bench/tessaront_bench; \
 	else echo "No benchmarks are built yet."; fi
 
 demo: build
