@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "InputTestCore.h"
 #include "core/ICore.h"
 #include "core/String.h"
 #include "input/IInput.h"
@@ -15,30 +16,6 @@ namespace {
 
 HWND const kWindow = reinterpret_cast<HWND>(0x1000);
 
-class IdleCore final : public ICore {
- public:
-  unsigned AddRef() override { return ++refCount; }
-  unsigned Release() override { return refCount > 0 ? --refCount : 0; }
-  const String& GetClassName() override {
-    static const String* name = nullptr;
-    if (name == nullptr) name = new String("TSCore");
-    return *name;
-  }
-  HRESULT Clone(IObject** /*out*/) override { return E_FAIL; }
-  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return E_NOTIMPL; }
-  HRESULT Update() override { return E_NOTIMPL; }
-  bool IsActive() override { return true; }
-  bool IsRunning() override { return true; }
-  HRESULT CreateGraphics(IGraphics** /*out*/) override { return E_NOTIMPL; }
-  HRESULT CreateInput(IInput** /*out*/) override { return E_NOTIMPL; }
-  HRESULT CreateObject(const String&, const String&, IObject** /*out*/) override { return E_NOTIMPL; }
-  HRESULT SaveWindowRect() override { return E_NOTIMPL; }
-  HRESULT RestoreWindowRect() override { return E_NOTIMPL; }
-  HRESULT DetachManager(IObject* /*manager*/) override { return S_OK; }
-
-  unsigned refCount = 1;
-};
-
 void Pump() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) DispatchSdlEvent(event);
@@ -48,7 +25,7 @@ TEST(TSInputSdlTest, PushedEventsReachTheReadsWhileTheWindowIsInFront) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   ScriptedWindow windows;
   windows.SetForeground(kWindow);
-  IdleCore core;
+  InputTestCore core;
   IInput* input = CreateInputObject();
   core.AddRef();
   ASSERT_EQ(input->Init(&core, nullptr, kWindow), S_OK);
@@ -88,7 +65,7 @@ TEST(TSInputSdlTest, PushedEventsReachTheReadsWhileTheWindowIsInFront) {
 TEST(TSInputSdlTest, FirstControllerIsReadUntilItIsRemoved) {
   ScriptedWindow windows;
   windows.SetForeground(kWindow);
-  IdleCore core;
+  InputTestCore core;
   IInput* input = CreateInputObject();
   core.AddRef();
   ASSERT_EQ(input->Init(&core, nullptr, kWindow), S_OK);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "InputTestCore.h"
 #include "core/ICore.h"
 #include "core/String.h"
 #include "input/InputDevices.h"
@@ -18,35 +19,6 @@ HWND const kWindow = reinterpret_cast<HWND>(0x1000);
 HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(0x2000);
 constexpr unsigned kUntouched = 0xDEADu;
 constexpr BYTE kFill = 0x55;
-
-// Counts references and records detaching managers; never destroyed by them.
-class FakeCore final : public ICore {
- public:
-  unsigned AddRef() override { return ++refCount; }
-  unsigned Release() override { return refCount > 0 ? --refCount : 0; }
-  const String& GetClassName() override {
-    static const String* name = nullptr;
-    if (name == nullptr) name = new String("TSCore");
-    return *name;
-  }
-  HRESULT Clone(IObject** /*out*/) override { return E_FAIL; }
-  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return E_NOTIMPL; }
-  HRESULT Update() override { return E_NOTIMPL; }
-  bool IsActive() override { return true; }
-  bool IsRunning() override { return true; }
-  HRESULT CreateGraphics(IGraphics** /*out*/) override { return E_NOTIMPL; }
-  HRESULT CreateInput(IInput** /*out*/) override { return E_NOTIMPL; }
-  HRESULT CreateObject(const String&, const String&, IObject** /*out*/) override { return E_NOTIMPL; }
-  HRESULT SaveWindowRect() override { return E_NOTIMPL; }
-  HRESULT RestoreWindowRect() override { return E_NOTIMPL; }
-  HRESULT DetachManager(IObject* manager) override {
-    detached.push_back(manager);
-    return S_OK;
-  }
-
-  unsigned refCount = 1;  // the application's
-  std::vector<IObject*> detached;
-};
 
 struct OpenCounts {
   int keyboard;
@@ -79,7 +51,7 @@ class TSInputTest : public testing::Test {
   int Errors() const { return log.Count("Error : "); }
 
   ScriptedInput script;
-  FakeCore core;
+  InputTestCore core;
   LogCapture log;
   IInput* input = nullptr;
 };
