@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "QuadBox.h"
 #include "font/FontQuads.h"
 
 namespace {
@@ -29,45 +30,12 @@ std::vector<FontVertex2D> Quads(const TextEntry2D& entry) {
   return vertices;
 }
 
-// The bounds of quad q and the texture rectangle it samples.
-struct Box {
-  float left, top, right, bottom;
-};
-template <class Vertex>
-Box Bounds(const std::vector<Vertex>& vertices, unsigned q) {
-  Box box{vertices[q * 6].x, vertices[q * 6].y, vertices[q * 6].x, vertices[q * 6].y};
-  for (unsigned i = q * 6; i < q * 6 + 6; ++i) {
-    box.left = std::min(box.left, vertices[i].x);
-    box.right = std::max(box.right, vertices[i].x);
-    box.top = std::min(box.top, vertices[i].y);
-    box.bottom = std::max(box.bottom, vertices[i].y);
-  }
-  return box;
-}
-Box TexBounds(const std::vector<FontVertex2D>& vertices, unsigned q) {
-  Box box{vertices[q * 6].u, vertices[q * 6].v, vertices[q * 6].u, vertices[q * 6].v};
-  for (unsigned i = q * 6; i < q * 6 + 6; ++i) {
-    box.left = std::min(box.left, vertices[i].u);
-    box.right = std::max(box.right, vertices[i].u);
-    box.top = std::min(box.top, vertices[i].v);
-    box.bottom = std::max(box.bottom, vertices[i].v);
-  }
-  return box;
-}
-
-void ExpectBox(const Box& actual, float left, float top, float right, float bottom) {
-  EXPECT_FLOAT_EQ(actual.left, left);
-  EXPECT_FLOAT_EQ(actual.top, top);
-  EXPECT_FLOAT_EQ(actual.right, right);
-  EXPECT_FLOAT_EQ(actual.bottom, bottom);
-}
-
 TEST(FontQuadsTest, TwoGlyphsSpanTheirCellsAfterASeedQuad) {
   const std::vector<FontVertex2D> vertices = Quads(Entry2D("AB", 16, 10, 20));
   ASSERT_EQ(vertices.size(), 18u);
-  ExpectBox(Bounds(vertices, 0), -6, 20, 10, 36);
-  ExpectBox(Bounds(vertices, 1), 10, 20, 26, 36);
-  ExpectBox(Bounds(vertices, 2), 26, 20, 42, 36);
+  ExpectBox(QuadBounds(vertices, 0), -6, 20, 10, 36);
+  ExpectBox(QuadBounds(vertices, 1), 10, 20, 26, 36);
+  ExpectBox(QuadBounds(vertices, 2), 26, 20, 42, 36);
   // 'A' is 65: column 1, row 4; 'B' column 2.
   ExpectBox(TexBounds(vertices, 1), 0.0625f, 0.25f, 0.0625f + 0.0425f, 0.25f + 0.0625f);
   ExpectBox(TexBounds(vertices, 2), 0.125f, 0.25f, 0.125f + 0.0425f, 0.25f + 0.0625f);
@@ -111,9 +79,9 @@ TEST(FontQuadsTest, SeedQuadsAreTransparentAndSampleTheOrigin) {
 TEST(FontQuadsTest, LineFeedStartsTheNextLineOnePointOneCellsDown) {
   const std::vector<FontVertex2D> vertices = Quads(Entry2D("A\nB", 16, 10, 20));
   ASSERT_EQ(vertices.size(), 24u);
-  ExpectBox(Bounds(vertices, 1), 10, 20, 26, 36);
-  ExpectBox(Bounds(vertices, 2), -6, 37.6f, 10, 53.6f);
-  ExpectBox(Bounds(vertices, 3), 10, 37.6f, 26, 53.6f);
+  ExpectBox(QuadBounds(vertices, 1), 10, 20, 26, 36);
+  ExpectBox(QuadBounds(vertices, 2), -6, 37.6f, 10, 53.6f);
+  ExpectBox(QuadBounds(vertices, 3), 10, 37.6f, 26, 53.6f);
 }
 
 // Glyph k after a line start covers P + (k - 1) D to P + k D + N, where D is
@@ -141,9 +109,9 @@ TEST(FontQuadsTest, DirectionSetsTheCellsOrientationNotTheirSize) {
 
 TEST(FontQuadsTest, DownwardTextStacksCellsAndMovesLinesLeft) {
   const std::vector<FontVertex2D> vertices = Quads(Entry2D("A\nB", 16, 100, 20, 0, 1));
-  ExpectBox(Bounds(vertices, 1), 84, 20, 100, 36);
-  EXPECT_NEAR(Bounds(vertices, 3).right, 100 - 17.6f, 1e-4);
-  EXPECT_NEAR(Bounds(vertices, 3).top, 20, 1e-4);
+  ExpectBox(QuadBounds(vertices, 1), 84, 20, 100, 36);
+  EXPECT_NEAR(QuadBounds(vertices, 3).right, 100 - 17.6f, 1e-4);
+  EXPECT_NEAR(QuadBounds(vertices, 3).top, 20, 1e-4);
 }
 
 // Every byte but the line feed is a glyph, looked up as unsigned.
@@ -161,12 +129,12 @@ TEST(FontQuadsTest, EveryOtherByteSelectsItsCell) {
     const char text[2] = {static_cast<char>(c.byte), 0};
     const std::vector<FontVertex2D> vertices = Quads(Entry2D(text, 16, 0, 0));
     ASSERT_EQ(vertices.size(), 12u);
-    const Box box = TexBounds(vertices, 1);
+    const QuadBox box = TexBounds(vertices, 1);
     EXPECT_FLOAT_EQ(box.left, c.u) << int(c.byte);
     EXPECT_FLOAT_EQ(box.top, c.v) << int(c.byte);
     EXPECT_FLOAT_EQ(box.right, c.u + 0.0425f) << int(c.byte);
     EXPECT_FLOAT_EQ(box.bottom, c.v + 0.0625f) << int(c.byte);
-    ExpectBox(Bounds(vertices, 1), 0, 0, 16, 16);
+    ExpectBox(QuadBounds(vertices, 1), 0, 0, 16, 16);
   }
 }
 
@@ -205,8 +173,8 @@ TEST(FontQuadsTest, QueueIsWrittenOldestFirstBackToBack) {
   std::vector<FontVertex2D> vertices(QueueVertexCount(queue));
   ASSERT_EQ(WriteQueueQuads(queue, vertices.data()), vertices.size());
   EXPECT_EQ(vertices[6].diffuse, 0xFF000001u);
-  ExpectBox(Bounds(vertices, 3), -16, 0, 0, 16);  // the empty text's seed quad
-  ExpectBox(Bounds(vertices, 5), 50, 60, 58, 68);
+  ExpectBox(QuadBounds(vertices, 3), -16, 0, 0, 16);  // the empty text's seed quad
+  ExpectBox(QuadBounds(vertices, 5), 50, 60, 58, 68);
   EXPECT_EQ(vertices[30].diffuse, 0xFF000003u);
 }
 

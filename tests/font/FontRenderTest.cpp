@@ -4,34 +4,12 @@
 #include <string>
 
 #include "FontTestSupport.h"
+#include "QuadBox.h"
 #include "platform/d3dx/D3DXMath.h"
 
 namespace {
 
 constexpr const char kTooMany[] = "Msg : 'Too many chars for the VB'";
-
-struct Box {
-  float left, top, right, bottom;
-};
-
-template <class Vertex>
-Box QuadBounds(const std::vector<Vertex>& vertices, unsigned quad) {
-  Box box{vertices[quad * 6].x, vertices[quad * 6].y, vertices[quad * 6].x, vertices[quad * 6].y};
-  for (unsigned i = quad * 6; i < quad * 6 + 6; ++i) {
-    box.left = std::min(box.left, vertices[i].x);
-    box.right = std::max(box.right, vertices[i].x);
-    box.top = std::min(box.top, vertices[i].y);
-    box.bottom = std::max(box.bottom, vertices[i].y);
-  }
-  return box;
-}
-
-void ExpectBox(const Box& box, float left, float top, float right, float bottom) {
-  EXPECT_FLOAT_EQ(box.left, left);
-  EXPECT_FLOAT_EQ(box.top, top);
-  EXPECT_FLOAT_EQ(box.right, right);
-  EXPECT_FLOAT_EQ(box.bottom, bottom);
-}
 
 TEST_F(FontTest, TwoGlyphsAreDrawnInTheirCellsAfterASeedQuad) {
   ASSERT_EQ(font->UpdateAndRender("AB", 0xFFFF0000, 0, 16u, 10u, 20u, 1.0f, 0.0f), S_OK);
