@@ -7,6 +7,7 @@
 #include "SkelAllocationHooks.h"
 #include "SkelTestSupport.h"
 #include "graphics/VB.h"
+#include "models/ModelScene.h"
 #include "models/SkelAnimation.h"
 #include "platform/d3d9/D3D9TestControl.h"
 
@@ -197,6 +198,38 @@ TEST_F(SkelUpdateTest, RenderDrawsEachBatchWithItsVertexRange) {
   // type, base vertex, min vertex, vertex count, start index, triangles
   EXPECT_EQ(draws[0], (std::vector<uint64_t>{D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1}));
   EXPECT_EQ(draws[1], (std::vector<uint64_t>{D3DPT_TRIANGLELIST, 0, 3, 4, 3, 2}));
+}
+
+// Skeletal models validate the device once for their own class, whatever the
+// scene models did, and their warning cites their own unit.
+TEST_F(SkelUpdateTest, SkeletalModelsValidateOnceForTheirOwnClass) {
+  ASSERT_EQ(model->Update(0), S_OK);
+  ModelScene::ValidationPending() = false;
+  ModelSkel::ValidationPending() = true;
+  d3d9test::SetValidatePasses(2);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    log.Clear();
+    d3d9test::ClearCallLog();
+    d3d9test::EnableCallLog(true);
+    ASSERT_EQ(RenderInScene(model), S_OK) << log.Text();
+    size_t validations = 0, draws = 0;
+    for (const d3d9test::CallRecord& record : d3d9test::GetCallLog()) {
+      validations += record.call == d3d9test::Call::ValidateDevice ? 1 : 0;
+      draws += record.call == d3d9test::Call::DrawIndexedPrimitive ? 1 : 0;
+    }
+    EXPECT_EQ(draws, 2u);
+    EXPECT_EQ(validations, frame == 0 ? 1u : 0u);
+    const int warnings =
+        log.Count("[ModelSkel::Render()] Warning : \"This device seem to require 2 passes for this model's rendering\"");
+    EXPECT_EQ(warnings, frame == 0 ? 1 : 0) << log.Text();
+    if (frame == 0) {
+      EXPECT_TRUE(log.Contains("\"modelskel\"")) << log.Text();
+    }
+  }
+  EXPECT_FALSE(ModelSkel::ValidationPending());
+  EXPECT_FALSE(ModelScene::ValidationPending());
+  d3d9test::ResetTestControl();
 }
 
 }  // namespace
