@@ -6,6 +6,7 @@
 #include "graphics/IGraphics.h"
 #include "graphics/VB.h"
 #include "models/ModelFactory.h"
+#include "models/ModelInstance.h"
 #include "models/ModelRendering.h"
 #include "models/ModelSceneMeta.h"
 
@@ -32,43 +33,17 @@ ModelBatch SceneBatch(const void* context, unsigned index) {
 
 HRESULT CreateModelScene(const String& type, const String& command, IGraphics* graphics, IObject** out) {
   LogScope scope(nullptr, "CreateModelScene()");
-  if (out == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  if (!IsSceneType(type)) {
-    scope.CheckResult("Unsupported Type", TS_AT, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
-  ModelScene* scene = new (std::nothrow) ModelScene();
-  *out = scene;
-  if (scene == nullptr) {
-    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
-  scene->AddRef();
-  const HRESULT hr = scene->Init(type, command, graphics);
-  if (FAILED(hr)) {
-    delete scene;
-    *out = nullptr;
-  }
-  return hr;
+  return CreateModel(scope, kLogSource, IsSceneType(type), &ModelScene::New, type, command, graphics, out);
 }
+
+ModelScene* ModelScene::New() { return new (std::nothrow) ModelScene(); }
 
 ModelScene::ModelScene() { D3DXMatrixIdentity(&worldMatrix); }
 
 ModelScene::~ModelScene() {
-  LogScope scope(nullptr, "ModelScene::Destructor()");
-  // A scene whose Init failed before the meta existed has no file to name.
-  String message("ModelScene '");
-  message.Append(meta ? meta->file : String("NO_FILE")).Append("' Destroyed");
-  scope.Log(LogType::Info, message, kModelSceneHeader, __LINE__);
-  if (meta) meta->Release();
+  ReleaseModelMeta("ModelScene", kModelSceneHeader, meta);
   meta = nullptr;
-  if (graphics) {
-    graphics->RemoveGeometry(this);
-    graphics->Release();
-  }
+  LeaveGraphics(graphics, this);
 }
 
 HRESULT ModelScene::Init(const String& type, const String& command, IGraphics* graphicsManager) {
@@ -111,22 +86,12 @@ const String& ModelScene::GetClassName() {
 
 HRESULT ModelScene::Clone(IObject** out) {
   LogScope scope(this, "Clone()");
-  if (out == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  ModelScene* copy = new (std::nothrow) ModelScene();
-  if (copy == nullptr) {
-    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
-  copy->AddRef();
+  ModelScene* copy = StartClone(scope, kLogSource, &ModelScene::New, out);
+  if (copy == nullptr) return TSE_SUBFUNCTION;
   copy->graphics = graphics;
   copy->meta = meta;
   copy->worldMatrix = worldMatrix;
-  graphics->RegisterGeometry(copy);
-  graphics->AddRef();
-  meta->AddRef();
+  ShareWithClone(graphics, meta, copy);
   *out = copy;
   return S_OK;
 }
@@ -146,17 +111,7 @@ HRESULT ModelScene::SendCommand(DWORD /*command*/, DWORD /*argument*/) {
 
 HRESULT ModelScene::GetCreationParams(String* type, String* command) {
   LogScope scope(this, "GetCreationParams()");
-  if (type == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  if (command == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  *type = meta->type;
-  *command = meta->file;
-  return S_OK;
+  return GetModelCreationParams(scope, kLogSource, *meta, type, command);
 }
 
 HRESULT ModelScene::GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) {
@@ -174,20 +129,6 @@ HRESULT ModelScene::SetMatrix(D3DXMATRIX world) {
   return S_OK;
 }
 
-// Called every frame for the shadows: the scope is opened only to report.
-HRESULT ModelScene::GetMatrix(D3DXMATRIX* out) {
-  if (out == nullptr) {
-    LogScope scope(this, "GetMatrix()");
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  *out = worldMatrix;
-  return S_OK;
-}
+HRESULT ModelScene::GetMatrix(D3DXMATRIX* out) { return GetModelMatrix(this, kLogSource, worldMatrix, out); }
 
-HRESULT ModelScene::GetBuffers(GeometryBuffers* out) {
-  if (out == nullptr) return E_FAIL;
-  out->vertexBuffer = meta->vertexBuffer;
-  out->indexBuffer = meta->indexBuffer;
-  return S_OK;
-}
+HRESULT ModelScene::GetBuffers(GeometryBuffers* out) { return GetModelBuffers(*meta, out); }

@@ -44,6 +44,8 @@ class ModelScene final : public ObjectImpl<ModelScene, IModel> {
   friend HRESULT CreateModelScene(const String& type, const String& command, IGraphics* graphics, IObject** out);
   ModelScene();
   ~ModelScene();
+  // A new instance with no reference yet; NULL when memory runs out.
+  static ModelScene* New();
 
   ModelSceneMeta* meta = nullptr;
   IGraphics* graphics = nullptr;

@@ -5,13 +5,11 @@
 #include <memory>
 
 #include "core/String.h"
+#include "models/ModelMeta.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/d3dx/D3DXMath.h"
 
 class IGraphics;
-class IB;
-class Texture;
-class VB;
 
 // The entries of the meta's destructor cite this header.
 constexpr char kModelSceneMetaHeader[] = __FILE__;
@@ -27,34 +25,19 @@ struct SceneMaterial {
   uint32_t indexCount;      // three per triangle; 0 = nothing to draw
 };
 
-class ModelSceneMeta final {
+class ModelSceneMeta final : public ModelMeta {
  public:
   ModelSceneMeta() = default;
-  ModelSceneMeta(const ModelSceneMeta&) = delete;
-  ModelSceneMeta& operator=(const ModelSceneMeta&) = delete;
-
-  virtual unsigned AddRef();
-  // Destroys the meta when the last holder lets go.
-  virtual unsigned Release();
 
   HRESULT Load3DS(const String& file, IGraphics* graphics);
   // No such format is read: always a failure.
   HRESULT LoadD3Map(const String& file, IGraphics* graphics);
 
-  String type = "NO_TYPE";
-  String file = "NO_FILE";
-  D3DXMATRIX initialMatrix;
   D3DXVECTOR3 boundingBoxMin;
   D3DXVECTOR3 boundingBoxMax;
   std::unique_ptr<SceneMaterial[]> materials;
   uint32_t materialCount = 0;
-  VB* vertexBuffer = nullptr;
-  IB* indexBuffer = nullptr;
-  // Entry i is the texture of material i, or NULL.
-  std::unique_ptr<Texture*[]> textures;
-  uint32_t textureCount = 0;
-  uint32_t refCount = 1;
 
  private:
-  ~ModelSceneMeta();
+  ~ModelSceneMeta() override;
 };

@@ -6,6 +6,7 @@
 #include "core/LogScope.h"
 #include "graphics/IGraphics.h"
 #include "models/ModelFactory.h"
+#include "models/ModelInstance.h"
 #include "models/ModelSkelBoneStates.h"
 #include "models/ModelSkelMeta.h"
 
@@ -19,28 +20,10 @@ bool IsSkelType(const String& type) { return type == "cal3d" || type == "md5"; }
 
 HRESULT CreateModelSkel(const String& type, const String& command, IGraphics* graphics, IObject** out) {
   LogScope scope(nullptr, "CreateModelSkel()");
-  if (out == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  if (!IsSkelType(type)) {
-    scope.CheckResult("Unsupported Type", TS_AT, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
-  ModelSkel* model = new (std::nothrow) ModelSkel();
-  *out = model;
-  if (model == nullptr) {
-    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
-  model->AddRef();
-  const HRESULT hr = model->Init(type, command, graphics);
-  if (FAILED(hr)) {
-    delete model;
-    *out = nullptr;
-  }
-  return hr;
+  return CreateModel(scope, kLogSource, IsSkelType(type), &ModelSkel::New, type, command, graphics, out);
 }
+
+ModelSkel* ModelSkel::New() { return new (std::nothrow) ModelSkel(); }
 
 ModelSkel::ModelSkel() {
   D3DXMatrixIdentity(&worldMatrix);
@@ -48,18 +31,10 @@ ModelSkel::ModelSkel() {
 }
 
 ModelSkel::~ModelSkel() {
-  LogScope scope(nullptr, "ModelSkel::Destructor()");
-  // A model whose Init failed before the meta existed has no file to name.
-  String message("ModelSkel '");
-  message.Append(meta ? meta->file : String("NO_FILE")).Append("' Destroyed");
-  scope.Log(LogType::Info, message, kModelSkelHeader, __LINE__);
-  if (meta) meta->Release();
+  ReleaseModelMeta("ModelSkel", kModelSkelHeader, meta);
   meta = nullptr;
   if (--BoneStateBuffer::liveModels == 0) BoneStateBuffer::Free();
-  if (graphics) {
-    graphics->RemoveGeometry(this);
-    graphics->Release();
-  }
+  LeaveGraphics(graphics, this);
 }
 
 HRESULT ModelSkel::Init(const String& type, const String& command, IGraphics* graphicsManager) {
@@ -112,22 +87,12 @@ const String& ModelSkel::GetClassName() {
 
 HRESULT ModelSkel::Clone(IObject** out) {
   LogScope scope(this, "Clone()");
-  if (out == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  ModelSkel* copy = new (std::nothrow) ModelSkel();
-  if (copy == nullptr) {
-    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
-  copy->AddRef();
+  ModelSkel* copy = StartClone(scope, kLogSource, &ModelSkel::New, out);
+  if (copy == nullptr) return TSE_SUBFUNCTION;
   copy->graphics = graphics;
   copy->meta = meta;
   copy->worldMatrix = worldMatrix;
-  graphics->RegisterGeometry(copy);
-  graphics->AddRef();
-  meta->AddRef();
+  ShareWithClone(graphics, meta, copy);
   *out = copy;
   return S_OK;
 }
@@ -139,17 +104,7 @@ HRESULT ModelSkel::SendCommand(DWORD /*command*/, DWORD /*argument*/) {
 
 HRESULT ModelSkel::GetCreationParams(String* type, String* command) {
   LogScope scope(this, "GetCreationParams()");
-  if (type == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  if (command == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  *type = meta->type;
-  *command = meta->file;
-  return S_OK;
+  return GetModelCreationParams(scope, kLogSource, *meta, type, command);
 }
 
 HRESULT ModelSkel::GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) {
@@ -196,20 +151,6 @@ HRESULT ModelSkel::SetMatrix(D3DXMATRIX world) {
   return S_OK;
 }
 
-// Called every frame for the shadows: the scope is opened only to report.
-HRESULT ModelSkel::GetMatrix(D3DXMATRIX* out) {
-  if (out == nullptr) {
-    LogScope scope(this, "GetMatrix()");
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  *out = worldMatrix;
-  return S_OK;
-}
+HRESULT ModelSkel::GetMatrix(D3DXMATRIX* out) { return GetModelMatrix(this, kLogSource, worldMatrix, out); }
 
-HRESULT ModelSkel::GetBuffers(GeometryBuffers* out) {
-  if (out == nullptr) return E_FAIL;
-  out->vertexBuffer = meta->vertexBuffer;
-  out->indexBuffer = meta->indexBuffer;
-  return S_OK;
-}
+HRESULT ModelSkel::GetBuffers(GeometryBuffers* out) { return GetModelBuffers(*meta, out); }

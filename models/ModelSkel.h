@@ -71,6 +71,8 @@ class ModelSkel final : public ObjectImpl<ModelSkel, IModel> {
   friend HRESULT CreateModelSkel(const String& type, const String& command, IGraphics* graphics, IObject** out);
   ModelSkel();
   ~ModelSkel();
+  // A new instance with no reference yet; NULL when memory runs out.
+  static ModelSkel* New();
 
   ModelSkelMeta* meta = nullptr;
   IGraphics* graphics = nullptr;

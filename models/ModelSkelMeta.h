@@ -10,26 +10,19 @@
 #include "core/LogScope.h"
 #include "core/String.h"
 #include "models/Cal3DRecords.h"
+#include "models/ModelMeta.h"
 #include "platform/d3dx/D3DXMath.h"
 
 class Cal3DScratch;
 class IGraphics;
-class IB;
-class Texture;
-class VB;
 
 // The most vertices a model may have, the limit the scene models keep too
 // for their 16-bit index buffers.
 constexpr uint32_t kMaxSkelVertices = 0xFFFF;
 
-class ModelSkelMeta final {
+class ModelSkelMeta final : public ModelMeta {
  public:
   ModelSkelMeta();
-  ModelSkelMeta(const ModelSkelMeta&) = delete;
-  ModelSkelMeta& operator=(const ModelSkelMeta&) = delete;
-
-  virtual unsigned AddRef();
-  virtual unsigned Release();
 
   HRESULT LoadCal3D(const String& file, IGraphics* graphics);
   HRESULT LoadMD5(const String& file, IGraphics* graphics);
@@ -48,9 +41,6 @@ class ModelSkelMeta final {
   HRESULT PackArrays(LogScope& scope, Cal3DScratch* scratch);
   HRESULT CreateResources(LogScope& scope, Cal3DScratch* scratch, IGraphics* graphics);
 
-  String type = "NO_TYPE";
-  String file = "NO_FILE";
-  D3DXMATRIX initialMatrix;
   std::unique_ptr<SkelBone[]> bones;
   uint32_t boneCount = 0;
   std::unique_ptr<uint32_t[]> rootBones;
@@ -65,12 +55,7 @@ class ModelSkelMeta final {
   uint32_t influenceCount = 0;
   std::unique_ptr<SkelMaterial[]> materials;
   uint32_t materialCount = 0;
-  VB* vertexBuffer = nullptr;
-  IB* indexBuffer = nullptr;
-  std::unique_ptr<Texture*[]> textures;
-  uint32_t textureCount = 0;
-  uint32_t refCount = 1;
 
  private:
-  ~ModelSkelMeta();
+  ~ModelSkelMeta() override;
 };

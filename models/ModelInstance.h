@@ -1,0 +1,79 @@
+// What scene models and skeletal models share besides their drawing: the
+// steps of their factories, clones and destructors and the IModel calls that
+// only read their meta or their matrix. Entries go through the caller's
+// scope and cite the caller's sourceFile.
+#pragma once
+
+#include "core/GeometryBuffers.h"
+#include "core/LogScope.h"
+#include "platform/d3dx/D3DXMath.h"
+
+class IGeometry;
+class IGraphics;
+class IObject;
+class ModelMeta;
+
+// A model factory's steps: checks out and the type, makes the model (make
+// gives NULL when memory runs out) with one reference and runs its Init,
+// which takes over the caller's graphics reference only on success; a model
+// whose Init fails is destroyed and *out is NULL again.
+template <class Model>
+HRESULT CreateModel(LogScope& scope, const char* sourceFile, bool typeSupported, Model* (*make)(), const String& type,
+                    const String& command, IGraphics* graphics, IObject** out) {
+  if (out == nullptr) {
+    scope.CheckResult("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
+    return TSE_SUBFUNCTION;
+  }
+  if (!typeSupported) {
+    scope.CheckResult("Unsupported Type", sourceFile, __LINE__, E_FAIL);
+    return TSE_SUBFUNCTION;
+  }
+  Model* model = make();
+  *out = model;
+  if (model == nullptr) {
+    scope.CheckResult("Not Enough Memory", sourceFile, __LINE__, E_OUTOFMEMORY);
+    return TSE_SUBFUNCTION;
+  }
+  model->AddRef();
+  const HRESULT hr = model->Init(type, command, graphics);
+  if (FAILED(hr)) {
+    model->Release();
+    *out = nullptr;
+  }
+  return hr;
+}
+
+// Clone's first steps: checks out and makes the copy with one reference;
+// NULL after a logged failure.
+template <class Model>
+Model* StartClone(LogScope& scope, const char* sourceFile, Model* (*make)(), IObject** out) {
+  if (out == nullptr) {
+    scope.CheckResult("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
+    return nullptr;
+  }
+  Model* copy = make();
+  if (copy == nullptr) {
+    scope.CheckResult("Not Enough Memory", sourceFile, __LINE__, E_OUTOFMEMORY);
+    return nullptr;
+  }
+  copy->AddRef();
+  return copy;
+}
+
+// What a clone shares with its original besides the matrix: it is registered
+// with the graphics manager and holds one more reference to it and to the meta.
+void ShareWithClone(IGraphics* graphics, ModelMeta* meta, IGeometry* copy);
+
+// A model destructor's first step: the entry naming its file ("NO_FILE" when
+// Init failed before the meta existed, so meta is NULL), citing header; then
+// the model's reference to the meta goes.
+void ReleaseModelMeta(const char* className, const char* header, ModelMeta* meta);
+// A model destructor's last step: out of the graphics manager's list, and
+// the reference to it given back.
+void LeaveGraphics(IGraphics* graphics, IGeometry* model);
+
+HRESULT GetModelCreationParams(LogScope& scope, const char* sourceFile, const ModelMeta& meta, String* type,
+                               String* command);
+// Called every frame for the shadows: the scope is opened only to report.
+HRESULT GetModelMatrix(IObject* owner, const char* sourceFile, const D3DXMATRIX& world, D3DXMATRIX* out);
+HRESULT GetModelBuffers(const ModelMeta& meta, GeometryBuffers* out);
