@@ -27,10 +27,10 @@ class InputProcessTest : public testing::Test {
   void TearDown() override { SetPerformanceCounterSource(nullptr); }
 
   // One frame, `ms` after the previous one.
-  HRESULT Frame(LONGLONG ms = 16) {
+  HRESULT Frame(LONGLONG ms = 16, IModel* skeletalModel = nullptr) {
     clock += ms * kMs;
     TheSampleState().helpText = "Controls :";
-    return InputProcess(&input, &graphics, nullptr);
+    return InputProcess(&input, &graphics, skeletalModel);
   }
 
   LONGLONG clock = 1000 * kMs;
@@ -179,6 +179,37 @@ TEST_F(InputProcessTest, ResetWinsOverMovement) {
     EXPECT_FLOAT_EQ(graphics.eye.y, 88.0f);
     EXPECT_FLOAT_EQ(graphics.eye.z, -300.0f);
     EXPECT_FLOAT_EQ(graphics.at.z, -299.0f);
+  }
+}
+
+TEST_F(InputProcessTest, AnimationKeysStartTheSkeletalModelsAnimationsEveryFrameWhileHeld) {
+  using Started = FakeModel::Started;
+  struct Case {
+    std::initializer_list<BYTE> keys;
+    std::vector<Started> perFrame;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{DIK_SPACE}, {{6, 6.0f}}},
+      {{DIK_LSHIFT}, {{4, 10.0f}}},
+      {{DIK_RSHIFT}, {{4, 10.0f}}},
+      {{DIK_LCONTROL}, {{4, 10.0f}}},
+      {{DIK_RCONTROL}, {{4, 10.0f}}},
+      {{DIK_LSHIFT, DIK_RCONTROL}, {{4, 10.0f}}},  // one start however many are held
+      {{DIK_RSHIFT, DIK_SPACE}, {{6, 6.0f}, {4, 10.0f}}},
+      {{DIK_A, DIK_RETURN}, {}},
+  };
+  for (const Case& c : cases) {
+    for (BYTE& k : input.keys) k = 0;
+    for (BYTE k : c.keys) input.Press(k);
+    FakeModel model;
+    ASSERT_EQ(Frame(16, &model), S_OK);
+    ASSERT_EQ(Frame(16, &model), S_OK);  // no repeat delay: again in the next frame
+    std::vector<Started> twice = c.perFrame;
+    twice.insert(twice.end(), c.perFrame.begin(), c.perFrame.end());
+    EXPECT_EQ(model.started, twice) << "case with " << c.keys.size() << " keys";
+    // Without a model the same keys are ignored.
+    EXPECT_EQ(Frame(16, nullptr), S_OK);
   }
 }
 
