@@ -4,6 +4,9 @@
 // scope and cite the caller's sourceFile.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "core/GeometryBuffers.h"
 #include "core/LogScope.h"
 #include "platform/d3dx/D3DXMath.h"
@@ -41,6 +44,40 @@ HRESULT CreateModel(LogScope& scope, const char* sourceFile, bool typeSupported,
     *out = nullptr;
   }
   return hr;
+}
+
+// One file type a meta class reads, and its loader.
+template <class Meta>
+struct ModelLoader {
+  const char* type;
+  HRESULT (Meta::*load)(const String& file, IGraphics* graphics);
+};
+
+// Init's loading steps: checks graphics, makes the meta into *meta (held from
+// then on, so that the destructor names whatever file the loader stored) and
+// runs the loader of the type. S_OK, or TSE_SUBFUNCTION after a logged failure.
+template <class Meta, size_t kCount>
+HRESULT LoadModelMeta(LogScope& scope, const char* sourceFile, const ModelLoader<Meta> (&loaders)[kCount],
+                      const String& type, const String& command, IGraphics* graphics, Meta** meta) {
+  if (graphics == nullptr) {
+    scope.CheckResult("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
+    return TSE_SUBFUNCTION;
+  }
+  *meta = new (std::nothrow) Meta();
+  if (*meta == nullptr) {
+    scope.CheckResult("Not Enough Memory", sourceFile, __LINE__, E_OUTOFMEMORY);
+    return TSE_SUBFUNCTION;
+  }
+  String failure(type);
+  failure.Append("<").Append(command).Append("> : Loading failed");
+  for (const ModelLoader<Meta>& loader : loaders) {
+    if (type == loader.type) {
+      const HRESULT hr = ((*meta)->*loader.load)(command, graphics);
+      return scope.CheckResult(failure, sourceFile, __LINE__, hr) < 0 ? TSE_SUBFUNCTION : S_OK;
+    }
+  }
+  scope.CheckResult("Unsupported Type", sourceFile, __LINE__, E_INVALIDARG);
+  return TSE_SUBFUNCTION;
 }
 
 // Clone's first steps: checks out and makes the copy with one reference;

@@ -48,27 +48,9 @@ ModelScene::~ModelScene() {
 
 HRESULT ModelScene::Init(const String& type, const String& command, IGraphics* graphicsManager) {
   LogScope scope(this, "Init()");
-  if (graphicsManager == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  meta = new (std::nothrow) ModelSceneMeta();
-  if (meta == nullptr) {
-    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
-  String failure(type);
-  failure.Append("<").Append(command).Append("> : Loading failed");
-  HRESULT hr;
-  if (type == "3ds") {
-    hr = meta->Load3DS(command, graphicsManager);
-  } else if (type == "d3map") {
-    hr = meta->LoadD3Map(command, graphicsManager);
-  } else {
-    scope.CheckResult("Unsupported Type", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  if (scope.CheckResult(failure, TS_AT, hr) < 0) return TSE_SUBFUNCTION;
+  static constexpr ModelLoader<ModelSceneMeta> kLoaders[] = {{"3ds", &ModelSceneMeta::Load3DS},
+                                                             {"d3map", &ModelSceneMeta::LoadD3Map}};
+  if (LoadModelMeta(scope, kLogSource, kLoaders, type, command, graphicsManager, &meta) < 0) return TSE_SUBFUNCTION;
   worldMatrix = meta->initialMatrix;
   graphics = graphicsManager;
   return S_OK;

@@ -39,27 +39,9 @@ ModelSkel::~ModelSkel() {
 
 HRESULT ModelSkel::Init(const String& type, const String& command, IGraphics* graphicsManager) {
   LogScope scope(this, "Init()");
-  if (graphicsManager == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  meta = new (std::nothrow) ModelSkelMeta();
-  if (meta == nullptr) {
-    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
-  String failure(type);
-  failure.Append("<").Append(command).Append("> : Loading failed");
-  HRESULT hr;
-  if (type == "cal3d") {
-    hr = meta->LoadCal3D(command, graphicsManager);
-  } else if (type == "md5") {
-    hr = meta->LoadMD5(command, graphicsManager);
-  } else {
-    scope.CheckResult("Unsupported Type", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  if (scope.CheckResult(failure, TS_AT, hr) < 0) return TSE_SUBFUNCTION;
+  static constexpr ModelLoader<ModelSkelMeta> kLoaders[] = {{"cal3d", &ModelSkelMeta::LoadCal3D},
+                                                            {"md5", &ModelSkelMeta::LoadMD5}};
+  if (LoadModelMeta(scope, kLogSource, kLoaders, type, command, graphicsManager, &meta) < 0) return TSE_SUBFUNCTION;
   worldMatrix = meta->initialMatrix;
   // The new buffer is made before the old one goes, so a failed growth
   // leaves the live models the buffer they were sized for.
