@@ -65,7 +65,17 @@ HRESULT ModelSkelMeta::ReadDescription(LogScope& scope, FILE* stream, Cal3DScrat
 
   for (; !std::feof(stream); ++scratch->lineNumber) {
     char buffer[kLineBufferSize];
-    if (std::fgets(buffer, sizeof buffer, stream) == nullptr) buffer[0] = 0;
+    if (std::fgets(buffer, sizeof buffer, stream) == nullptr) {
+      // A stream that fails (a directory, an I/O error) never reaches its
+      // end: reading on would loop for ever.
+      if (std::ferror(stream)) {
+        String text(file);
+        text.Append("(").AppendNumber(scratch->lineNumber).Append(") : Read error");
+        scope.Log(LogType::Error, text, TS_AT);
+        return E_FAIL;
+      }
+      buffer[0] = 0;
+    }
     const String line(buffer);
 
     const int keyStart = line.FindFirstNotOf(blanks, 0);

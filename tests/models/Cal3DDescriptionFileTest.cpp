@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -134,6 +135,14 @@ TEST(Cal3DDescriptionFileTest, MissingFileOrGraphics) {
       log.Contains("[ModelSkelMeta::LoadCal3D()] Error : \"Called function return E_FAIL (0x80004005), Msg : '-'"));
   EXPECT_EQ(meta->type, "cal3d");
   EXPECT_EQ(meta->file, "absent.cfg");
+
+  // A directory opens, but its stream fails at once and never reaches an end.
+  ASSERT_EQ(mkdir("folder.cfg", 0755), 0);
+  MetaPtr folder = NewMeta();
+  log.Clear();
+  EXPECT_EQ(folder->LoadCal3D("folder.cfg", &graphics), TSE_SUBFUNCTION);
+  EXPECT_TRUE(log.Contains(ErrorText("folder.cfg(1) : Read error"))) << log.Text();
+  EXPECT_TRUE(log.Contains("E_FAIL (0x80004005), Msg : 'Error while loading the Model folder.cfg'")) << log.Text();
 
   MetaPtr untouched = NewMeta();
   EXPECT_EQ(untouched->LoadCal3D("absent.cfg", nullptr), TSE_SUBFUNCTION);

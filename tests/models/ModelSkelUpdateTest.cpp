@@ -220,8 +220,8 @@ TEST_F(SkelUpdateTest, SkeletalModelsValidateOnceForTheirOwnClass) {
     }
     EXPECT_EQ(draws, 2u);
     EXPECT_EQ(validations, frame == 0 ? 1u : 0u);
-    const int warnings =
-        log.Count("[ModelSkel::Render()] Warning : \"This device seem to require 2 passes for this model's rendering\"");
+    const int warnings = log.Count(
+        "[ModelSkel::Render()] Warning : \"This device seem to require 2 passes for this model's rendering\"");
     EXPECT_EQ(warnings, frame == 0 ? 1 : 0) << log.Text();
     if (frame == 0) {
       EXPECT_TRUE(log.Contains("\"modelskel\"")) << log.Text();
