@@ -1,6 +1,8 @@
 // Files, the database and the record operations of the 3DS toolkit.
 #include "platform/file3ds/File3ds.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <new>
 
@@ -17,6 +19,10 @@ void NoMemory(const char* what) { PushError3ds(kError3dsNoMemory, std::string("N
 
 // Reads the whole stream; false when it cannot be read to its end.
 bool ReadAll(std::FILE* stream, std::vector<uint8_t>* bytes) {
+  // Only a regular file's end tells how many bytes it holds: a directory
+  // opens, reports a size of exabytes and fails at its first read.
+  struct stat info;
+  if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   if (std::fseek(stream, 0, SEEK_END) != 0) return false;
   const long size = std::ftell(stream);
   if (size < 0 || std::fseek(stream, 0, SEEK_SET) != 0) return false;

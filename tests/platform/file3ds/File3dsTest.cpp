@@ -2,6 +2,7 @@
 #include <lib3ds/file.h>
 #include <lib3ds/material.h>
 #include <lib3ds/mesh.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -295,6 +296,19 @@ TEST(File3ds, EveryTruncationOfAValidFileIsAPendingError) {
   Opened opened(path);
   EXPECT_FALSE(ftkerr3ds) << opened.Errors();
   EXPECT_EQ(GetMeshCount3ds(opened.db), 1u);
+}
+
+TEST(File3ds, ADirectoryOpensButCannotBeRead) {
+  TempDir dir;
+  const std::string path = dir.File("folder.3ds");
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  Opened opened(path);
+  EXPECT_TRUE(ftkerr3ds);
+  const ErrRec3ds* list = ReturnErrorList3ds();
+  ASSERT_NE(list[0].errorId, 0);
+  EXPECT_EQ(list[1].errorId, 0);
+  EXPECT_EQ(std::string(list[0].desc), "Unable to read file '" + path + "'");
+  EXPECT_EQ(GetMeshCount3ds(opened.db), 0u);
 }
 
 TEST(File3ds, ErrorListKeepsOrderUntilCleared) {
