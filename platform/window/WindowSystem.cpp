@@ -94,14 +94,11 @@ HWND WindowSystem::CreateWindow(DWORD exStyle, const char* className, const char
   window->outer = RECT{x, y, x + width, y + height};
   windows.push_back(std::move(owned));
 
-  // The procedure sets the smallest size the user may drag the window to;
-  // the window is made no smaller than that either.
+  // The procedure sets the smallest size the user may drag the window to.
+  // The window itself is made as asked: the limit is a framed size, and
+  // where the platform draws no frame it would grow a small client area.
   MINMAXINFO limits = {};
   Send(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-  if (Width(window->outer) < limits.ptMinTrackSize.x)
-    window->outer.right = window->outer.left + limits.ptMinTrackSize.x;
-  if (Height(window->outer) < limits.ptMinTrackSize.y)
-    window->outer.bottom = window->outer.top + limits.ptMinTrackSize.y;
 
   if (!backend->OpenNative(*window, ClientOf(*window))) {
     windows.pop_back();

@@ -129,3 +129,23 @@ TEST_F(TSCoreSdlTest, ClosingOrQuittingStopsTheApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TSCoreSdlSizeTest, TheSmallestAcceptedSizeIsMadeAsAsked) {
+  // SDL draws no frame, so the framed minimum drag size must not grow the
+  // client area of a small window.
+  SdlWindowScope scope;
+  LogCapture log;
+  ICore* core = nullptr;
+  ASSERT_EQ(CreateCore(&core), 0);
+  ASSERT_EQ(core->Init(nullptr, "Tessaront small window", 320, 240), 0);
+  RECT client;
+  ASSERT_TRUE(GetClientRect(static_cast<TSCore*>(core)->GetWindow(), &client));
+  EXPECT_EQ(client.right - client.left, 320);
+  EXPECT_EQ(client.bottom - client.top, 240);
+  while (core->Release() != 0) {
+  }
+}
+
+}  // namespace

@@ -111,8 +111,8 @@ TEST_F(ScriptedWindowTest, GeometryFollowsTheFrameModel) {
 
   HWND small = CreateWindowExA(0, "Scripted", "", kStyle, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(GetWindowRect(small, &outer));
-  EXPECT_EQ(outer.right - outer.left, 328) << "no smaller than the minimum tracking size";
-  EXPECT_EQ(outer.bottom - outer.top, 267);
+  EXPECT_EQ(outer.right - outer.left, 200) << "made as asked; the minimum only limits dragging";
+  EXPECT_EQ(outer.bottom - outer.top, 100);
 
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
   scripted.SetScreenSize(800, 600);
