@@ -41,6 +41,8 @@ String TimeOfDay() {
 
 LogScope::LogScope(IObject* owner, const String& functionName) : owner(owner), functionName(functionName) {}
 
+LogScope::LogScope(IObject* owner, const char* functionName) : owner(owner), functionName(functionName) {}
+
 HRESULT LogScope::Log(LogType type, const String& message, const char* sourceFile, unsigned sourceLine) {
   OpenLogFileOnce();
   const bool problem = type != LogType::Info;

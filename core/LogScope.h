@@ -15,6 +15,8 @@ enum class LogType { Info = 0, Warning = 1, Error = 2 };
 class LogScope {
  public:
   LogScope(IObject* owner, const String& functionName);
+  // The common case, a name given as a literal: copied once.
+  LogScope(IObject* owner, const char* functionName);
 
   HRESULT Log(LogType type, const String& message, const char* sourceFile, unsigned sourceLine);
   HRESULT CheckResult(const char* message, const char* sourceFile, unsigned sourceLine, HRESULT hr);
