@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "VertexReadback.h"
+
 void SceneTest::TearDown() {
   ReleaseScenes();
   OffscreenGraphicsTest::TearDown();
@@ -39,16 +41,7 @@ std::vector<uint16_t> Indices(ModelScene* scene) {
   return std::vector<uint16_t>(ib->GetIndices(), ib->GetIndices() + ib->GetCount());
 }
 
-std::vector<ModelVertex> Vertices(ModelScene* scene) {
-  VB* vb = scene->GetMeta()->vertexBuffer;
-  std::vector<ModelVertex> vertices(vb->GetCount());
-  void* data = nullptr;
-  if (FAILED(vb->GetD3DBuffer()->Lock(0, 0, &data, 0))) return {};
-  const ModelVertex* source = static_cast<const ModelVertex*>(data);
-  vertices.assign(source, source + vertices.size());
-  vb->GetD3DBuffer()->Unlock();
-  return vertices;
-}
+std::vector<ModelVertex> Vertices(ModelScene* scene) { return ReadVertices(scene->GetMeta()->vertexBuffer); }
 
 std::string ParkFile() {
   const char* dir = std::getenv("TS_DATA_DIR");

@@ -1,5 +1,6 @@
 #include "SkelTestSupport.h"
 
+#include "VertexReadback.h"
 #include "graphics/VB.h"
 #include "models/ModelFactory.h"
 
@@ -59,13 +60,4 @@ HRESULT SkelTest::RenderInScene(ModelSkel* model) {
   return hr;
 }
 
-std::vector<ModelVertex> Vertices(ModelSkel* model) {
-  VB* vb = model->GetMeta()->vertexBuffer;
-  std::vector<ModelVertex> vertices(vb->GetCount());
-  void* data = nullptr;
-  if (FAILED(vb->GetD3DBuffer()->Lock(0, 0, &data, 0))) return {};
-  const ModelVertex* source = static_cast<const ModelVertex*>(data);
-  vertices.assign(source, source + vertices.size());
-  vb->GetD3DBuffer()->Unlock();
-  return vertices;
-}
+std::vector<ModelVertex> Vertices(ModelSkel* model) { return ReadVertices(model->GetMeta()->vertexBuffer); }
