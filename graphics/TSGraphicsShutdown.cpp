@@ -18,6 +18,23 @@ void ReleaseAll(List<T>& list, GetObject object) {
   }
 }
 
+// Geometries are released the same way, but an object registered twice takes
+// only one entry with it when it goes: its other entries are cleared, so they
+// are reported as left behind instead of being released again in freed memory.
+void ReleaseGeometries(List<IGeometry*>& geometries) {
+  for (unsigned i = geometries.GetCount(); i-- > 0;) {
+    while (i < geometries.GetCount()) {
+      IGeometry* geometry = *geometries.Get(i);
+      if (geometry == nullptr) break;
+      if (geometry->Release() > 0) continue;
+      for (unsigned j = 0; j < geometries.GetCount(); ++j) {
+        if (*geometries.Get(j) == geometry) *geometries.Get(j) = nullptr;
+      }
+      break;
+    }
+  }
+}
+
 template <typename T>
 bool ReportLeaks(LogScope& scope, List<T>& list, const char* what, const char* source, unsigned line) {
   if (list.GetCount() == 0) return false;
@@ -33,7 +50,7 @@ TSGraphics::~TSGraphics() {
   const unsigned liveGeometries = geometries.GetCount();
   if (liveGeometries > 0) {
     ReportLeaks(scope, geometries, " geometrie(s) still alive (or dead but not removed => Access Violation) !", TS_AT);
-    ReleaseAll(geometries, [](IGeometry** geometry) { return *geometry; });
+    ReleaseGeometries(geometries);
     ReportLeaks(scope, geometries, " geometrie(s) don't call RemoveGeometry() in their destructor !", TS_AT);
   }
   if (inFrame && device) device->EndScene();

@@ -61,6 +61,36 @@ TEST_F(GraphicsShutdownTest, GeometriesThatStayListedAreReported) {
   EXPECT_TRUE(log.Contains("Warning : \"1 geometrie(s) don't call RemoveGeometry() in their destructor !\""));
 }
 
+// A renderable object as the engine's own: freed when its count reaches 0,
+// taking one registration with it.
+class HeapGeometry final : public ObjectImpl<HeapGeometry, IGeometry> {
+ public:
+  explicit HeapGeometry(IGraphics* graphics) : graphics(graphics) {}
+  ~HeapGeometry() { graphics->RemoveGeometry(this); }
+  const String& GetClassName() override {
+    static const String* className = nullptr;
+    return PermanentClassName(className, "HeapGeometry");
+  }
+  HRESULT Render() override { return S_OK; }
+  HRESULT GetCreationParams(String*, String*) override { return E_FAIL; }
+  HRESULT GetBoundingBox(D3DXVECTOR3*, D3DXVECTOR3*) override { return E_FAIL; }
+
+ private:
+  IGraphics* graphics;
+};
+
+TEST_F(GraphicsShutdownTest, AGeometryRegisteredTwiceIsReleasedOnce) {
+  HeapGeometry* twice = new HeapGeometry(graphics);
+  twice->AddRef();
+  ASSERT_EQ(graphics->AddGeometry(twice), S_OK);
+  ASSERT_EQ(graphics->RegisterGeometry(twice), S_OK);
+  // Its destruction removes one entry; the other is left pointing at freed memory.
+  Shutdown();
+  EXPECT_TRUE(log.Contains("Warning : \"2 geometrie(s) still alive (or dead but not removed => Access Violation) !\""));
+  EXPECT_TRUE(log.Contains("Warning : \"1 geometrie(s) don't call RemoveGeometry() in their destructor !\""));
+  EXPECT_FALSE(log.Contains("correctly shutdown"));
+}
+
 TEST_F(GraphicsShutdownTest, LeakedResourcesAreReportedAndReleased) {
   WriteTga("leak.tga", 2, 2, 0xFF0000);
   VB* vb = nullptr;
