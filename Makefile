@@ -4,7 +4,7 @@
 PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libpng-dev libjpeg-dev \
             zlib1g-dev lib3ds-dev libcal3d12-dev libfreetype-dev fonts-dejavu-core \
-            libassimp-dev xvfb xdotool x11-apps imagemagick
+            libassimp-dev xvfb xauth xdotool x11-apps imagemagick
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -18,7 +18,7 @@ deps:
 	  echo "Installing:" $$missing; \
 	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
 	  $$SUDO apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
 
 build: deps
