@@ -9,6 +9,7 @@ namespace {
 constexpr char kLogSource[] = "tsgraphics";
 
 constexpr D3DCOLOR kClearColour = 0xFF000050;
+constexpr D3DCOLORVALUE kBlack = {0.0f, 0.0f, 0.0f, 0.0f};
 }  // namespace
 
 HRESULT TSGraphics::AddGeometry(IGeometry* geometry) {
@@ -131,8 +132,8 @@ HRESULT TSGraphics::RenderStencil(float elapsedSeconds) {
   for (const LightSlot& slot : lights) {
     if (!slot.enabled) continue;
     D3DLIGHT9 ambientOnly = slot.light;
-    ambientOnly.Diffuse = D3DCOLORVALUE{0.0f, 0.0f, 0.0f, 0.0f};
-    ambientOnly.Specular = D3DCOLORVALUE{0.0f, 0.0f, 0.0f, 0.0f};
+    ambientOnly.Diffuse = kBlack;
+    ambientOnly.Specular = kBlack;
     device->LightEnable(static_cast<DWORD>(slot.index), TRUE);
     device->SetLight(static_cast<DWORD>(slot.index), &ambientOnly);
   }
@@ -143,6 +144,13 @@ HRESULT TSGraphics::RenderStencil(float elapsedSeconds) {
     if (SUCCEEDED(hr) && geometry->IsShadowCaster() && CastsShadow(geometry)) hr = geometry->Render();
   }
   if (FAILED(hr)) return hr;
+  // The ambient pass gave every caster its ambient light once; the lit passes
+  // add only each light's diffuse and specular, so the ambient-only copies go
+  // out (light 0 carries each pass's light). The standard path and the next
+  // ambient pass switch them on again.
+  for (const LightSlot& slot : lights) {
+    if (slot.enabled && slot.index != 0) device->LightEnable(static_cast<DWORD>(slot.index), FALSE);
+  }
 
   // Each light is added where no volume covers the pixel.
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -161,7 +169,10 @@ HRESULT TSGraphics::RenderStencil(float elapsedSeconds) {
   for (unsigned s = 0; SUCCEEDED(hr) && s < MAXACTIVELIGHTS; ++s) {
     LightSlot& slot = lights[s];
     if (!slot.enabled) continue;
+    // The volumes are drawn with the light in full and the global ambient
+    // colour, so that they show when they are drawn visibly.
     device->SetLight(0, &slot.light);
+    device->SetRenderState(D3DRS_AMBIENT, ambient);
     // Without a depth-stencil buffer there is no stencil to clear.
     if (presentParams.EnableAutoDepthStencil) hr = device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
     if (FAILED(hr)) break;
@@ -175,6 +186,10 @@ HRESULT TSGraphics::RenderStencil(float elapsedSeconds) {
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
     device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    D3DLIGHT9 direct = slot.light;
+    direct.Ambient = kBlack;
+    device->SetLight(0, &direct);
+    device->SetRenderState(D3DRS_AMBIENT, 0);
     // Drawn with the cull mode the volumes leave behind.
     hr = RenderCasters();
   }

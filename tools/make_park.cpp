@@ -172,10 +172,16 @@ struct MaterialSpec {
 
 const char kTextureName[] = "stone.tga";  // fits the loader's 15 characters
 
+// The sample lights the park with a light whose ambient term is 1.0 and whose
+// diffuse is 0.7, over a global ambient of 0x50: an ambient colour at about
+// 0.3 of the diffuse keeps shadowed ground clearly darker than lit ground,
+// and ground facing the light bright without clipping.
+constexpr float kAmbientShare = 0.3f;
+
 const MaterialSpec kMaterials[] = {
-    {"Grass", {0.30f, 0.62f, 0.22f}, 0.05f, ""},  {"Bark", {0.45f, 0.28f, 0.12f}, 0.05f, ""},
-    {"Leaves", {0.12f, 0.42f, 0.16f}, 0.10f, ""}, {"Stone", {0.70f, 0.68f, 0.62f}, 0.20f, kTextureName},
-    {"Wood", {0.72f, 0.50f, 0.26f}, 0.15f, ""},
+    {"Grass", {0.36f, 0.66f, 0.24f}, 0.05f, ""},  {"Bark", {0.50f, 0.32f, 0.16f}, 0.05f, ""},
+    {"Leaves", {0.18f, 0.55f, 0.20f}, 0.10f, ""}, {"Stone", {0.74f, 0.72f, 0.66f}, 0.20f, kTextureName},
+    {"Wood", {0.78f, 0.54f, 0.30f}, 0.15f, ""},
 };
 
 std::vector<MeshSpec> Park() {
@@ -259,7 +265,7 @@ bool WriteScene(const std::string& path, const std::vector<MeshSpec>& meshes) {
     std::snprintf(material->name, sizeof material->name, "%s", spec.name);
     const float colour[3] = {spec.diffuse.x, spec.diffuse.y, spec.diffuse.z};
     for (int i = 0; i < 3; ++i) {
-      material->ambient[i] = colour[i];
+      material->ambient[i] = colour[i] * kAmbientShare;
       material->diffuse[i] = colour[i];
       material->specular[i] = 0.2f;
     }

@@ -1,5 +1,6 @@
 #include "GraphicsTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/ResourceCache.h"
@@ -54,6 +55,11 @@ DeviceSnapshot TakeSnapshot(IDirect3DDevice9* device) {
   s.fill = GetRenderState(device, D3DRS_FILLMODE);
   s.light0Enabled = d3d9test::IsLightEnabled(device, 0);
   d3d9test::GetLight(device, 0, &s.light0);
+  for (DWORD index = 0; index < 16; ++index) {
+    D3DLIGHT9 light{};
+    if (!d3d9test::IsLightEnabled(device, index) || !d3d9test::GetLight(device, index, &light)) continue;
+    s.enabledLightsAmbient = std::max({s.enabledLightsAmbient, light.Ambient.r, light.Ambient.g, light.Ambient.b});
+  }
   return s;
 }
 

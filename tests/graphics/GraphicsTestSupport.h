@@ -51,6 +51,7 @@ struct DeviceSnapshot {
       stencilPass, fill;
   bool light0Enabled;
   D3DLIGHT9 light0;
+  float enabledLightsAmbient;  // the largest ambient component of any enabled device light
 };
 DeviceSnapshot TakeSnapshot(IDirect3DDevice9* device);
 

@@ -107,25 +107,86 @@ class StencilShadowParkTest : public GraphicsTest {
   std::vector<Triangle> standing;
 };
 
-TEST_F(StencilShadowParkTest, TreesAndBenchesShadowTheGroundAndNothingElseDoes) {
-  // Ground points the camera sees with room around them.
-  struct GroundPoint {
-    D3DXVECTOR3 at;
-    Pixel pixel;
-  };
-  std::vector<GroundPoint> seen;
-  for (float x = -280; x <= 280; x += 10) {
-    for (float z = -280; z <= 280; z += 10) {
-      const D3DXVECTOR3 at(x, 0, z);
-      const Pixel pixel = Project(Device(), at);
-      if (pixel.x < 3 || pixel.y < 3 || pixel.x > 636 || pixel.y > 476) continue;
-      bool hidden = false;
-      for (const D3DXVECTOR3& p : AndAround(at, 4)) hidden = hidden || Blocked(standing, kEye, p);
-      if (!hidden) seen.push_back({at, pixel});
-    }
-  }
-  ASSERT_GT(seen.size(), 1000u);
+// Ground points the camera sees with room around them, and where they land.
+struct GroundPoint {
+  D3DXVECTOR3 at;
+  Pixel pixel;
+};
 
+// The ground seen from the camera, as the ray test classes it for one light.
+struct GroundClasses {
+  std::vector<const GroundPoint*> lit, shadowed;
+  std::vector<D3DXVECTOR3> blockers;  // where each shadowed point's ray meets a solid
+};
+
+class ParkGroundTest : public StencilShadowParkTest {
+ protected:
+  void SetUp() override {
+    StencilShadowParkTest::SetUp();
+    for (float x = -280; x <= 280; x += 10) {
+      for (float z = -280; z <= 280; z += 10) {
+        const D3DXVECTOR3 at(x, 0, z);
+        const Pixel pixel = Project(Device(), at);
+        if (pixel.x < 3 || pixel.y < 3 || pixel.x > 636 || pixel.y > 476) continue;
+        bool hidden = false;
+        for (const D3DXVECTOR3& p : AndAround(at, 4)) hidden = hidden || Blocked(standing, kEye, p);
+        if (!hidden) seen.push_back({at, pixel});
+      }
+    }
+    ASSERT_GT(seen.size(), 1000u);
+  }
+
+  // Lit: no solid between the light and the point or the four around it;
+  // shadowed: one between the light and all five.
+  GroundClasses Classify(const D3DXVECTOR3& light) const {
+    GroundClasses classes;
+    for (const GroundPoint& g : seen) {
+      int blocked = 0;
+      D3DXVECTOR3 blocker;
+      for (const D3DXVECTOR3& p : AndAround(g.at, 4)) blocked += Blocked(standing, p, light, &blocker);
+      if (blocked == 0) classes.lit.push_back(&g);
+      if (blocked == 5) {
+        classes.shadowed.push_back(&g);
+        classes.blockers.push_back(blocker);
+      }
+    }
+    return classes;
+  }
+
+  std::vector<GroundPoint> seen;
+};
+
+// Rec. 601 luma of one pixel, and whether one of its channels is at its top.
+float Luminance(D3DCOLOR c) {
+  return 0.299f * float((c >> 16) & 0xFF) + 0.587f * float((c >> 8) & 0xFF) + 0.114f * float(c & 0xFF);
+}
+bool Clipped(D3DCOLOR c) { return ((c >> 16) & 0xFF) == 0xFF || ((c >> 8) & 0xFF) == 0xFF || (c & 0xFF) == 0xFF; }
+
+struct GroundTone {
+  float meanLuminance;
+  float clippedShare;
+};
+GroundTone ToneOf(IDirect3DDevice9* device, const std::vector<const GroundPoint*>& points) {
+  double sum = 0;
+  size_t clipped = 0;
+  for (const GroundPoint* g : points) {
+    const D3DCOLOR c = d3d9test::ReadPixel(device, g->pixel.x, g->pixel.y);
+    sum += Luminance(c);
+    clipped += Clipped(c);
+  }
+  return {float(sum / points.size()), float(clipped) / float(points.size())};
+}
+
+// The light the sample moves over the park.
+D3DLIGHT9 SampleLight(const D3DXVECTOR3& at) {
+  D3DLIGHT9 light = PointLight(at.x, at.y, at.z);
+  light.Diffuse = {0.7f, 0.7f, 0.7f, 1.0f};
+  light.Specular = {0.3f, 0.3f, 0.3f, 1.0f};
+  light.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+  return light;
+}
+
+TEST_F(ParkGroundTest, TreesAndBenchesShadowTheGroundAndNothingElseDoes) {
   int treeShadows = 0, benchShadows = 0;
   const float angles[] = {0.3f, 2.4f, 4.3f};
   for (float angle : angles) {
@@ -135,39 +196,34 @@ TEST_F(StencilShadowParkTest, TreesAndBenchesShadowTheGroundAndNothingElseDoes) 
     ASSERT_EQ(graphics->SetLight(0, true, &l), S_OK);
     ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK);
 
-    std::vector<const GroundPoint*> lit, shadowed;
+    const GroundClasses classes = Classify(light);
     int leaks = 0, missing = 0;
-    for (const GroundPoint& g : seen) {
-      int blocked = 0;
-      D3DXVECTOR3 blocker;
-      for (const D3DXVECTOR3& p : AndAround(g.at, 4)) blocked += Blocked(standing, p, light, &blocker);
-      const BYTE stencil = StencilAt(Device(), g.pixel);
-      if (blocked == 0) {
-        lit.push_back(&g);
-        if (stencil != 0 && leaks++ < 5)
-          ADD_FAILURE() << "shadow on lit ground at " << g.at.x << ", " << g.at.z << " (pixel " << g.pixel.x << ", "
-                        << g.pixel.y << ")";
-      } else if (blocked == 5) {
-        shadowed.push_back(&g);
-        if (stencil == 0 && missing++ < 5)
-          ADD_FAILURE() << "no shadow at " << g.at.x << ", " << g.at.z << " (pixel " << g.pixel.x << ", " << g.pixel.y
-                        << ")";
-        auto near = [&](const D3DXVECTOR3& base, float radius) {
-          return std::hypot(blocker.x - base.x, blocker.z - base.z) < radius;
-        };
-        for (const D3DXVECTOR3& tree : kTrees) treeShadows += near(tree, 40);
-        for (const D3DXVECTOR3& bench : kBenches) benchShadows += near(bench, 30);
-      }
+    for (const GroundPoint* g : classes.lit) {
+      if (StencilAt(Device(), g->pixel) != 0 && leaks++ < 5)
+        ADD_FAILURE() << "shadow on lit ground at " << g->at.x << ", " << g->at.z << " (pixel " << g->pixel.x << ", "
+                      << g->pixel.y << ")";
+    }
+    for (size_t i = 0; i < classes.shadowed.size(); ++i) {
+      const GroundPoint* g = classes.shadowed[i];
+      if (StencilAt(Device(), g->pixel) == 0 && missing++ < 5)
+        ADD_FAILURE() << "no shadow at " << g->at.x << ", " << g->at.z << " (pixel " << g->pixel.x << ", " << g->pixel.y
+                      << ")";
+      const D3DXVECTOR3& blocker = classes.blockers[i];
+      auto near = [&](const D3DXVECTOR3& base, float radius) {
+        return std::hypot(blocker.x - base.x, blocker.z - base.z) < radius;
+      };
+      for (const D3DXVECTOR3& tree : kTrees) treeShadows += near(tree, 40);
+      for (const D3DXVECTOR3& bench : kBenches) benchShadows += near(bench, 30);
     }
     EXPECT_EQ(leaks, 0);
     EXPECT_EQ(missing, 0);
-    ASSERT_GT(lit.size(), 500u);
-    ASSERT_GT(shadowed.size(), 100u);
+    ASSERT_GT(classes.lit.size(), 500u);
+    ASSERT_GT(classes.shadowed.size(), 100u);
     // Darker under the solids than on the lit ground beside them.
-    for (const GroundPoint* s : shadowed) {
+    for (const GroundPoint* s : classes.shadowed) {
       const GroundPoint* nearest = nullptr;
       float distance = 1e9f;
-      for (const GroundPoint* g : lit) {
+      for (const GroundPoint* g : classes.lit) {
         const float d = std::hypot(g->at.x - s->at.x, g->at.z - s->at.z);
         if (d < distance) {
           distance = d;
@@ -181,6 +237,48 @@ TEST_F(StencilShadowParkTest, TreesAndBenchesShadowTheGroundAndNothingElseDoes) 
   }
   EXPECT_GT(treeShadows, 100);
   EXPECT_GT(benchShadows, 5);
+}
+
+// Under the sample's light, lit grass reads clearly brighter than shadowed
+// grass, and lit grass is not bleached to white.
+TEST_F(ParkGroundTest, LitGroundIsClearlyBrighterThanShadowedGroundAndNotClipped) {
+  for (float angle : {0.3f, 2.4f}) {
+    const D3DXVECTOR3 at(150 * std::cos(angle), 150, 150 * std::sin(angle));
+    SCOPED_TRACE("light at " + std::to_string(at.x) + ", " + std::to_string(at.z));
+    const D3DLIGHT9 light = SampleLight(at);
+    ASSERT_EQ(graphics->SetLight(0, true, &light), S_OK);
+    ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK);
+    const GroundClasses classes = Classify(at);
+    ASSERT_GT(classes.lit.size(), 500u);
+    ASSERT_GT(classes.shadowed.size(), 100u);
+    const GroundTone lit = ToneOf(Device(), classes.lit), shadowed = ToneOf(Device(), classes.shadowed);
+    EXPECT_GE(lit.meanLuminance, 1.6f * shadowed.meanLuminance)
+        << "lit " << lit.meanLuminance << ", shadowed " << shadowed.meanLuminance;
+    EXPECT_LT(lit.clippedShare, 0.05f);
+  }
+}
+
+// Without shadows the ground shows the light's fall-off: brighter under the
+// light than far from it, and nowhere bleached.
+TEST_F(ParkGroundTest, StandardPathShowsTheFallOffWithoutClipping) {
+  ASSERT_EQ(graphics->SetStencilShadow(false), S_OK);
+  const D3DXVECTOR3 at(150 * std::cos(4.3f), 150, 150 * std::sin(4.3f));
+  const D3DLIGHT9 light = SampleLight(at);
+  ASSERT_EQ(graphics->SetLight(0, true, &light), S_OK);
+  ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK);
+  std::vector<const GroundPoint*> under, far, all;
+  for (const GroundPoint& g : seen) {
+    const float distance = std::hypot(g.at.x - at.x, g.at.z - at.z);
+    if (distance < 60) under.push_back(&g);
+    if (distance > 300) far.push_back(&g);
+    all.push_back(&g);
+  }
+  ASSERT_GT(under.size(), 20u);
+  ASSERT_GT(far.size(), 20u);
+  const GroundTone near = ToneOf(Device(), under), distant = ToneOf(Device(), far), ground = ToneOf(Device(), all);
+  EXPECT_GT(near.meanLuminance, 1.3f * distant.meanLuminance)
+      << "under the light " << near.meanLuminance << ", far " << distant.meanLuminance;
+  EXPECT_LT(ground.clippedShare, 0.05f);
 }
 
 }  // namespace

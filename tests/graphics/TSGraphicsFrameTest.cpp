@@ -194,7 +194,9 @@ class StencilFrameTest : public GraphicsFrameTest {
 };
 
 TEST_F(StencilFrameTest, OneAmbientPassThenOneShadowedPassPerLight) {
-  const D3DLIGHT9 first = PointLight(10, 20, 30), unused = PointLight(0, 0, 0), second = PointLight(-5, 6, -7);
+  D3DLIGHT9 first = PointLight(10, 20, 30), unused = PointLight(0, 0, 0), second = PointLight(-5, 6, -7);
+  first.Ambient = {0.5f, 0.5f, 0.5f, 1.0f};
+  second.Ambient = {0.25f, 0.25f, 0.25f, 1.0f};
   // Slots 0, 1 and 2; slot 1 switched off again.
   ASSERT_EQ(graphics->SetLight(4, true, &first), S_OK);
   ASSERT_EQ(graphics->SetLight(5, true, &unused), S_OK);
@@ -223,6 +225,7 @@ TEST_F(StencilFrameTest, OneAmbientPassThenOneShadowedPassPerLight) {
   EXPECT_EQ(ambientLight.Diffuse.r, 0.0f);
   EXPECT_EQ(ambientLight.Specular.g, 0.0f);
   EXPECT_EQ(ambientLight.Diffuse.a, 0.0f);
+  EXPECT_EQ(ambientLight.Ambient.r, 0.5f);
   EXPECT_EQ(graphics->GetLightSlot(0).light.Diffuse.r, 1.0f);
   const std::vector<ModelEvent> renders = Renders();
   ASSERT_EQ(renders.size(), 7u);
@@ -234,9 +237,11 @@ TEST_F(StencilFrameTest, OneAmbientPassThenOneShadowedPassPerLight) {
     EXPECT_EQ(s.lighting, TRUE);
     EXPECT_EQ(s.specular, TRUE);
     EXPECT_EQ(s.ambient, 0xFF404040u);
+    EXPECT_EQ(s.enabledLightsAmbient, 0.5f);
   }
-  // The lit passes: light 0 carries the pass's light in full, added where
-  // the stencil count is zero, culled as the volumes left it.
+  // The lit passes: light 0 carries the pass's light without its ambient
+  // term, added where the stencil count is zero, culled as the volumes left
+  // it; the ambient pass already gave the casters all the ambient light.
   const float passX[2] = {10.0f, -5.0f};
   for (int i = 2; i < 6; ++i) {
     SCOPED_TRACE(renders[i].what);
@@ -252,6 +257,8 @@ TEST_F(StencilFrameTest, OneAmbientPassThenOneShadowedPassPerLight) {
     EXPECT_TRUE(s.light0Enabled);
     EXPECT_EQ(s.light0.Position.x, passX[(i - 2) / 2]);
     EXPECT_EQ(s.light0.Diffuse.r, 1.0f);
+    EXPECT_EQ(s.ambient, 0u);
+    EXPECT_EQ(s.enabledLightsAmbient, 0.0f);
   }
   const DeviceSnapshot& last = renders[6].state;
   EXPECT_EQ(last.zWrite, TRUE);
