@@ -1,17 +1,18 @@
 # Tessaront: make demo | make test | make bench
-.PHONY: all deps build build-asan test bench demo clean
+.PHONY: all deps deps-demo build build-demo build-asan test bench demo clean
 
-PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libpng-dev libjpeg-dev \
-            zlib1g-dev lib3ds-dev libcal3d12-dev libfreetype-dev fonts-dejavu-core \
-            libassimp-dev xvfb xauth xdotool x11-apps imagemagick
+# What the engine, the sample and its data need.
+DEMO_PACKAGES := g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri \
+                 libpng-dev libjpeg-dev zlib1g-dev lib3ds-dev libfreetype-dev fonts-dejavu-core \
+                 xvfb xauth xdotool imagemagick
+# What only the tests and the benchmarks add.
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libcal3d12-dev libassimp-dev x11-apps
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-all: build
-
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+# install-missing PACKAGES: apt-get only what is not installed yet.
+define install-missing
+	@missing=$$(for p in $(1); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
 	  done); \
 	if [ -n "$$missing" ]; then \
@@ -20,10 +21,24 @@ deps:
 	  $$SUDO apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
+endef
+
+all: build
+
+deps-demo:
+	$(call install-missing,$(DEMO_PACKAGES))
+
+deps:
+	$(call install-missing,$(DEMO_PACKAGES) $(TEST_PACKAGES))
 
 build: deps
 	cmake -S . -B build $(CMAKE_FLAGS)
 	cmake --build build -j $(JOBS)
+
+# Only the sample, the libraries it links and its data.
+build-demo: deps-demo
+	cmake -S . -B build $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS) --target tessaront-sample sample_data
 
 build-asan: deps
 	cmake -S . -B build-asan -DTESSARONT_SANITIZE=ON -DTESSARONT_BENCH=OFF $(CMAKE_FLAGS)
@@ -36,12 +51,10 @@ test: build build-asan
 	  ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@if [ -x build/bench/tessaront_bench ]; then cd build && bench/tessaront_bench; \
-	else echo "No benchmarks are built yet."; fi
+	cd build && bench/tessaront_bench
 
-demo: build
-	@if [ -x build/tessaront-sample ]; then sh tools/run-demo.sh; \
-	else echo "The demo is not built yet."; fi
+demo: build-demo
+	sh tools/run-demo.sh
 
 clean:
 	rm -rf build build-asan
