@@ -21,6 +21,9 @@ IGraphics* CreateGraphicsObject() {
 
 TSGraphics::TSGraphics() {
   for (LightSlot& slot : lights) slot.index = -1;
+  // Windowed from the start: a manager whose Init failed stays attached to the
+  // core, which asks it whether the window is full screen.
+  presentParams.Windowed = TRUE;
 }
 
 const String& TSGraphics::GetClassName() {
