@@ -97,6 +97,27 @@ TEST_F(GraphicsWithoutDeviceTest, AFailedInitLeavesTheManagerWindowed) {
   }
 }
 
+TEST_F(GraphicsWithoutDeviceTest, ASecondInitReleasesTheFirstDirect3DObject) {
+  for (bool withDevice : {false, true}) {
+    SCOPED_TRACE(withDevice ? "with a device" : "without a device");
+    const unsigned before = d3d9test::GetLiveDirect3DCount();
+    if (withDevice) {
+      ASSERT_EQ(SetMode(1, 640, 480), S_OK);
+    }
+    ASSERT_EQ(graphics->Init(&core, TestWindow()), S_OK);
+    // The device keeps the object it was made from until it goes itself.
+    EXPECT_EQ(d3d9test::GetLiveDirect3DCount(), before + (withDevice ? 1 : 0));
+    if (withDevice) {
+      EXPECT_EQ(graphics->UpdateAndRender(0.0f), S_OK) << log.Text();
+    }
+    ReleaseManager();
+    EXPECT_EQ(d3d9test::GetLiveDirect3DCount(), before - 1);
+    EXPECT_FALSE(log.Contains("D3D9 Interface (count==")) << log.Text();
+    core.AddRef();
+    ASSERT_EQ(MakeManager(), S_OK);
+  }
+}
+
 struct FallbackCase {
   const char* name;
   int failingAttempts;  // the first n of the three device kinds are refused
