@@ -114,6 +114,22 @@ TEST_F(SkelModelTest, AMissingTextureFailsTheWholeModel) {
   EXPECT_EQ(ModelSkel::GetBoneStateCapacity(), 0u);
 }
 
+TEST_F(SkelModelTest, AFailedIndexBufferStepFailsTheWholeModel) {
+  // An index buffer that did not unlock has no shadow connectivity either.
+  const std::string description = cal3d::SaveSampleModel(files.Path());
+  for (d3d9test::Call call : {d3d9test::Call::IndexBufferLock, d3d9test::Call::IndexBufferUnlock}) {
+    SCOPED_TRACE(call == d3d9test::Call::IndexBufferLock ? "lock" : "unlock");
+    d3d9test::FailCall(call, D3DERR_INVALIDCALL);
+    log.Clear();
+    EXPECT_EQ(Load(description), nullptr);
+    d3d9test::ResetTestControl();
+    EXPECT_TRUE(log.Contains("D3DERR_INVALIDCALL")) << log.Text();
+    EXPECT_TRUE(log.Contains("Msg : 'cal3d<" + description + "> : Loading failed'")) << log.Text();
+    EXPECT_FALSE(log.Contains("Infos of the Cal3D model"));
+    EXPECT_EQ(ModelSkel::GetLiveCount(), 0u);
+  }
+}
+
 TEST_F(SkelModelTest, ClonesShareTheMeta) {
   ModelSkel* model = LoadSample();
   ASSERT_NE(model, nullptr);
