@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "SkelAllocationHooks.h"
 #include "SkelTestSupport.h"
@@ -127,6 +128,37 @@ TEST_F(SkelModelTest, AFailedIndexBufferStepFailsTheWholeModel) {
     EXPECT_TRUE(log.Contains("Msg : 'cal3d<" + description + "> : Loading failed'")) << log.Text();
     EXPECT_FALSE(log.Contains("Infos of the Cal3D model"));
     EXPECT_EQ(ModelSkel::GetLiveCount(), 0u);
+  }
+}
+
+TEST_F(SkelModelTest, WeightsNormaliseWhateverTheirFloatSum) {
+  const float big = std::numeric_limits<float>::max();
+  const float tiny = std::numeric_limits<float>::denorm_min() * 1000.0f;
+  struct Case {
+    const char* name;
+    float weights[2];
+    float normalised[2];
+  };
+  const Case cases[] = {
+      {"ordinary", {1.0f, 3.0f}, {0.25f, 0.75f}},
+      {"a sum past the largest float", {big, big}, {0.5f, 0.5f}},
+      {"a sum just past the largest float", {big, big / 3.0f}, {0.75f, 0.25f}},
+      {"a sum whose reciprocal is past the largest float", {tiny, tiny}, {0.5f, 0.5f}},
+  };
+  ModelSkel* model = LoadSample();
+  ASSERT_NE(model, nullptr) << log.Text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(model->AddAnimation(0, c.weights[0]), S_OK);
+    ASSERT_EQ(model->AddAnimation(1, c.weights[1]), S_OK);
+    ASSERT_EQ(model->Update(0.0f), S_OK);
+    List<PlayingAnimation>& playing = model->GetPlayingAnimations();
+    ASSERT_EQ(playing.GetCount(), 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+      const PlayingAnimation& item = *playing.Get(i);
+      EXPECT_FLOAT_EQ(item.normalizedWeight, c.normalised[item.animId]) << "animation " << item.animId;
+    }
+    playing.Clear();
   }
 }
 
