@@ -56,6 +56,9 @@ TSCore::TSCore() : windowTitle("Tessaront"), windowClassName("Tessaront") {
 TSCore::~TSCore() {
   LogScope scope(this, "Destructor()");
   if (current == this) current = nullptr;
+  // Decided before the release below: a manager that had to be released here
+  // was not shut down correctly, even though it is detached afterwards.
+  const bool managerLeft = graphics != nullptr || input != nullptr;
   if (graphics != nullptr) {
     IGraphics* manager = graphics;
     String message("IGraphics not detached ! nRef=");
@@ -76,7 +79,7 @@ TSCore::~TSCore() {
     }
     input = nullptr;
   }
-  scope.Log(LogType::Info, "Tessaront Engine correctly shutdown", TS_AT);
+  if (!managerLeft) scope.Log(LogType::Info, "Tessaront Engine correctly shutdown", TS_AT);
 }
 
 const String& TSCore::GetClassName() {

@@ -21,6 +21,9 @@ IGraphics* CreateGraphicsObject() {
 
 TSGraphics::TSGraphics() {
   for (LightSlot& slot : lights) slot.index = -1;
+  // Windowed from the start: a manager whose Init failed stays attached to the
+  // core, which asks it whether the window is full screen.
+  presentParams.Windowed = TRUE;
 }
 
 const String& TSGraphics::GetClassName() {
@@ -54,6 +57,9 @@ HRESULT TSGraphics::Init(ICore* coreManager, HWND window) {
     if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
   }
   core = coreManager;
+  // A second Init starts from a new object; a device made from the old one
+  // keeps that alive until the device itself goes.
+  if (d3d != nullptr) d3d->Release();
   d3d = Direct3DCreate9(kSdkVersion);
   if (d3d == nullptr) {
     if (scope.CheckResult("Direct3DCreate9() failed !", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;

@@ -8,6 +8,7 @@
 #include "graphics/IB.h"
 #include "graphics/IGraphics.h"
 #include "graphics/LightSlot.h"
+#include "graphics/ShadowCasterWarnings.h"
 #include "graphics/Texture.h"
 #include "graphics/VB.h"
 #include "platform/d3d9/Direct3D9.h"
@@ -78,6 +79,9 @@ class TSGraphics final : public ObjectImpl<TSGraphics, IGraphics> {
   HRESULT RenderStandard(float elapsedSeconds);
   HRESULT RenderStencil(float elapsedSeconds);
   HRESULT RenderCasters();
+  // Which of the manager's light slots a light record is, for the shadow
+  // warnings; MAXACTIVELIGHTS for any other record.
+  unsigned ShadowLightNumber(const LightSlot* light) const;
   DWORD TargetClearFlags() const;
 
   ICore* core = nullptr;
@@ -98,6 +102,7 @@ class TSGraphics final : public ObjectImpl<TSGraphics, IGraphics> {
   D3DCOLOR ambient = 0;
   LightSlot lights[MAXACTIVELIGHTS]{};
   VB* shadowVolumeVB = nullptr;
+  ShadowCasterWarnings shadowWarnings;
   D3DXVECTOR3 cameraEye{0.0f, 0.0f, -1.0f};
   D3DXVECTOR3 cameraAt{0.0f, 0.0f, 0.0f};
   D3DXVECTOR3 cameraUp{0.0f, 1.0f, 0.0f};

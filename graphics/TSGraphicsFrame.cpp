@@ -32,6 +32,7 @@ HRESULT TSGraphics::RemoveGeometry(IGeometry* geometry) {
   if (FAILED(geometries.Remove(geometry))) {
     if (scope.CheckResult("GeometryToRemove not found", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
   }
+  shadowWarnings.Forget(geometry);
   return S_OK;
 }
 

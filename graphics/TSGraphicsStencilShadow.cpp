@@ -33,6 +33,14 @@ HRESULT TSGraphics::GenConnectivityInfos(IB* ib) {
   return S_OK;
 }
 
+unsigned TSGraphics::ShadowLightNumber(const LightSlot* light) const {
+  static_assert(MAXACTIVELIGHTS < ShadowCasterWarnings::kLightCount, "a number for every slot and one more");
+  for (unsigned slot = 0; slot < MAXACTIVELIGHTS; ++slot) {
+    if (light == &lights[slot]) return slot;
+  }
+  return MAXACTIVELIGHTS;  // a light record from outside the manager's slots
+}
+
 HRESULT TSGraphics::GenAndRenderShadVol(LightSlot* light, IGeometry* caster) {
   LogScope scope(this, "GenAndRenderShadVol()");
   // Only point lights cast shadows, and only models have the buffers to cast them.
@@ -55,34 +63,44 @@ HRESULT TSGraphics::GenAndRenderShadVol(LightSlot* light, IGeometry* caster) {
   if (shadowVolumeVB == nullptr) {
     if (scope.CheckResult("Assertion Failed", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
   }
+  device->SetTransform(D3DTS_WORLD, &world);
   // The volume is built in the caster's own coordinates and drawn through its
-  // world matrix, so the light goes the other way.
+  // world matrix, so the light goes the other way. A caster without inverse
+  // (scaled to nothing to hide it, say) gets an empty volume: the draws below
+  // still leave the states that the frame's lit pass relies on.
+  ShadowVolumeBuild build;
   D3DXMATRIX toModel;
   if (D3DXMatrixInverse(&toModel, nullptr, &world) == nullptr) {
-    if (scope.CheckResult("World matrix without inverse", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-  }
-  const D3DXVECTOR3 lightInWorld(light->light.Position.x, light->light.Position.y, light->light.Position.z);
-  D3DXVECTOR3 lightInModel;
-  D3DXVec3TransformCoord(&lightInModel, &lightInWorld, &toModel);
+    if (shadowWarnings.FirstWithoutInverse(caster)) {
+      scope.Log(LogType::Warning, "World matrix without inverse: shadow volume skipped", TS_AT);
+    }
+  } else {
+    const D3DXVECTOR3 lightInWorld(light->light.Position.x, light->light.Position.y, light->light.Position.z);
+    D3DXVECTOR3 lightInModel;
+    D3DXVec3TransformCoord(&lightInModel, &lightInWorld, &toModel);
 
-  // A dynamic buffer's positions are the shared scratch, which may be shorter.
-  unsigned vertexCount = vb->GetCount();
-  if (vb->IsDynamic()) vertexCount = std::min(vertexCount, positionScratchCapacity);
+    // A dynamic buffer's positions are the shared scratch, which may be shorter.
+    unsigned vertexCount = vb->GetCount();
+    if (vb->IsDynamic()) vertexCount = std::min(vertexCount, positionScratchCapacity);
 
-  device->SetTransform(D3DTS_WORLD, &world);
-  void* data = nullptr;
-  if (FAILED(shadowVolumeVB->Lock(&data, nullptr))) return TSE_SUBFUNCTION;
-  ShadowVolumeBuild build;
-  const bool indicesFit =
-      BuildShadowVolume(positions, vertexCount, ib->indices, ib->indexCount, ib->triangles, lightInModel,
-                        static_cast<D3DVECTOR*>(data), shadowVolumeVB->GetCount(), &build);
-  shadowVolumeVB->Unlock();
-  if (!indicesFit) {
-    if (scope.CheckResult("Shadow caster index beyond its vertices", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
+    void* data = nullptr;
+    if (FAILED(shadowVolumeVB->Lock(&data, nullptr))) return TSE_SUBFUNCTION;
+    const bool indicesFit =
+        BuildShadowVolume(positions, vertexCount, ib->indices, ib->indexCount, ib->triangles, lightInModel,
+                          static_cast<D3DVECTOR*>(data), shadowVolumeVB->GetCount(), &build);
+    shadowVolumeVB->Unlock();
+    if (!indicesFit) {
+      if (scope.CheckResult("Shadow caster index beyond its vertices", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
+    }
+    // The buffer is not grown here: growing it mid-frame would reallocate the
+    // position scratch that skinned casters are read from.
+    const unsigned lightNumber = ShadowLightNumber(light);
+    if (!build.truncated) {
+      shadowWarnings.Fits(caster, lightNumber);
+    } else if (shadowWarnings.FirstTruncated(caster, lightNumber)) {
+      scope.Log(LogType::Warning, "Shadow volume truncated: too many silhouette edges", TS_AT);
+    }
   }
-  // The buffer is not grown here: growing it mid-frame would reallocate the
-  // position scratch that skinned casters are read from.
-  if (build.truncated) scope.Log(LogType::Warning, "Shadow volume truncated: too many silhouette edges", TS_AT);
   shadowVolumeVB->Active(0);
 
   const UINT triangles = build.vertexCount / 3;

@@ -4,6 +4,7 @@
 // per textured material.
 #include "models/Model3ds.h"
 
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -264,8 +265,12 @@ void SceneLoad::LogInfos() {
   scope.Log(LogType::Info, text, TS_AT);
   const D3DXVECTOR3& low = meta.boundingBoxMin;
   const D3DXVECTOR3& high = meta.boundingBoxMax;
-  std::snprintf(text, sizeof text, "vMin(%f,%f,%f) - vMax(%f,%f,%f)", low.x, low.y, low.z, high.x, high.y, high.z);
-  scope.Log(LogType::Info, text, TS_AT);
+  // "%f" writes every digit of a float: a sign, up to FLT_MAX_10_EXP + 1
+  // digits before the point, the point and six after.
+  constexpr size_t kFloatChars = 1 + (FLT_MAX_10_EXP + 1) + 1 + 6;
+  char box[sizeof "vMin(,,) - vMax(,,)" + 6 * kFloatChars];
+  std::snprintf(box, sizeof box, "vMin(%f,%f,%f) - vMax(%f,%f,%f)", low.x, low.y, low.z, high.x, high.y, high.z);
+  scope.Log(LogType::Info, box, TS_AT);
 }
 
 HRESULT SceneLoad::Finish() {

@@ -191,7 +191,8 @@ HRESULT ModelSkelMeta::CreateResources(LogScope& scope, Cal3DScratch* scratch, I
     std::memcpy(data, scratch->packedIndices.get(), indexBytes);
     std::memcpy(copy, scratch->packedIndices.get(), indexBytes);
   }
-  indexBuffer->Unlock();
+  // Unlocking builds the shadow connectivity: a model without it fails.
+  if (scope.CheckResult("-", TS_AT, indexBuffer->Unlock()) < 0) return TSE_SUBFUNCTION;
   scratch->packedIndices.reset();
 
   scope.Log(LogType::Info, String("Infos of the Cal3D model : ").Append(file), TS_AT);

@@ -51,15 +51,19 @@ HRESULT ModelSkel::Update(float elapsedSeconds) {
   }
   retriggerQueue.Clear();
 
-  float sum = 0.0f;
+  // In double: a float sum of large weights overflows (every share 0), and the
+  // reciprocal of a sum of tiny ones does (every share infinite).
+  double sum = 0.0;
   for (unsigned i = 0; i < playingAnimations.GetCount(); ++i) {
     PlayingAnimation& item = *playingAnimations.Get(i);
     item.normalizedWeight = item.weight;
     sum += item.weight;
   }
-  if (sum > 0.0f) {
-    const float scale = 1.0f / sum;
-    for (unsigned i = 0; i < playingAnimations.GetCount(); ++i) playingAnimations.Get(i)->normalizedWeight *= scale;
+  if (sum > 0.0) {
+    for (unsigned i = 0; i < playingAnimations.GetCount(); ++i) {
+      PlayingAnimation& item = *playingAnimations.Get(i);
+      item.normalizedWeight = static_cast<float>(item.weight / sum);
+    }
   }
 
   const uint32_t boneCount = meta->boneCount;

@@ -111,7 +111,8 @@ TEST_F(TSCoreRegistryTest, CreatingAManagerAttachesAndInitialisesIt) {
     const char* notDetached =
         c.kind == Kind::Graphics ? "IGraphics not detached ! nRef=1\"" : "IInput not detached ! nRef=1\"";
     EXPECT_EQ(log.Contains(notDetached), c.attached && c.result != 0) << log.Text();
-    EXPECT_TRUE(log.Contains("[TSCore::Destructor()] Tessaront Engine correctly shutdown\n"));
+    EXPECT_EQ(log.Contains("[TSCore::Destructor()] Tessaront Engine correctly shutdown\n"),
+              !(c.attached && c.result != 0));
     if (made != nullptr) {
       EXPECT_TRUE(record.destroyed);
     }
@@ -217,10 +218,9 @@ TEST_F(TSCoreRegistryTest, TheDestructorReleasesManagersStillAttached) {
     EXPECT_EQ(log.Count("not detached"), (c.graphicsRefs > 0 ? 1 : 0) + (c.inputRefs > 0 ? 1 : 0));
     EXPECT_EQ(graphicsRecord.destroyed, c.graphicsRefs > 0);
     EXPECT_EQ(inputRecord.destroyed, c.inputRefs > 0);
-    // The shutdown entry comes last, after the managers are gone.
-    size_t shutdown = text.rfind("[TSCore::Destructor()] Tessaront Engine correctly shutdown\n");
-    ASSERT_NE(shutdown, std::string::npos) << text;
-    EXPECT_EQ(text.find("not detached", shutdown), std::string::npos);
+    // A shutdown that had to release a manager is not a correct one.
+    const bool correct = c.graphicsRefs == 0 && c.inputRefs == 0;
+    EXPECT_EQ(log.Count("[TSCore::Destructor()] Tessaront Engine correctly shutdown\n"), correct ? 1 : 0) << text;
   }
 }
 

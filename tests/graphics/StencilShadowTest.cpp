@@ -255,12 +255,9 @@ TEST_F(StencilShadowTest, TheLightIsSeenFromTheCastersOwnCoordinates) {
 TEST_F(StencilShadowTest, FailuresAreLoggedAndDrawNothing) {
   LightSlot light = Slot(PointLight(0.2f, 0.1f, 5));
   MeshCaster good(graphics, Square());
-  MeshCaster noVB(graphics, Square()), noIB(graphics, Square()), singular(graphics, Square());
+  MeshCaster noVB(graphics, Square()), noIB(graphics, Square());
   noVB.handsOutVB = false;
   noIB.handsOutIB = false;
-  D3DXMATRIX flat;
-  D3DXMatrixScaling(&flat, 1, 0, 1);
-  singular.SetMatrix(flat);
   Mesh beyond = Square();
   beyond.indices[4] = 4;  // one past the last vertex
   MeshCaster badIndex(graphics, beyond);
@@ -273,7 +270,6 @@ TEST_F(StencilShadowTest, FailuresAreLoggedAndDrawNothing) {
       {"no vertex buffer", &noVB, "E_FAIL (0x80004005), Msg : 'Shadow caster without buffers'"},
       {"no index buffer", &noIB, "E_FAIL (0x80004005), Msg : 'Shadow caster without buffers'"},
       {"an index past the vertices", &badIndex, "E_FAIL (0x80004005), Msg : 'Shadow caster index beyond its vertices'"},
-      {"a world matrix without inverse", &singular, "E_FAIL (0x80004005), Msg : 'World matrix without inverse'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -329,6 +325,101 @@ TEST_F(StencilShadowTest, AVolumeStopsAtTheEndOfItsBuffer) {
   // Not grown in the middle of a frame.
   EXPECT_EQ(graphics->GetShadowVolumeVB(), volume);
   EXPECT_EQ(volume->GetCount(), 24u);
+}
+
+TEST_F(StencilShadowTest, ACasterWithoutInverseCastsNoVolumeAndIsReportedOnce) {
+  // Scaled to nothing hides a model; its light cannot be taken into its own
+  // coordinates, so it casts no shadow, but the frame goes on.
+  D3DXMATRIX gone, flat, broken;
+  D3DXMatrixScaling(&gone, 0, 0, 0);
+  D3DXMatrixScaling(&flat, 1, 0, 1);
+  D3DXMatrixIdentity(&broken);
+  broken._22 = std::nanf("");
+  struct Case {
+    const char* name;
+    D3DXMATRIX world;
+  };
+  const Case cases[] = {{"scaled to nothing", gone}, {"flattened", flat}, {"not a number", broken}};
+  LightSlot light = Slot(PointLight(0.2f, 0.1f, 5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Registered, so that leaving the list forgets it: the next case's caster
+    // takes the same address.
+    MeshCaster caster(graphics, Square());
+    ASSERT_EQ(caster.Register(), S_OK);
+    caster.SetMatrix(c.world);
+    log.Clear();
+    for (int frame = 0; frame < 3; ++frame) {
+      ASSERT_EQ(Cast(&light, &caster), S_OK) << log.Text();
+      // An empty volume, leaving the states a volume leaves for the lit pass.
+      EXPECT_EQ(Draws(D3DPT_TRIANGLELIST), (std::vector<uint64_t>{0, 0}));
+      EXPECT_EQ(d3d9test::GetRenderState(Device(), D3DRS_CULLMODE), D3DCULL_CW);
+    }
+    EXPECT_EQ(log.Count("Warning : \"World matrix without inverse: shadow volume skipped\""), 1) << log.Text();
+    EXPECT_EQ(log.Count("Error"), 0) << log.Text();
+    // Once it has an inverse again, it casts its shadow.
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    caster.SetMatrix(identity);
+    ASSERT_EQ(Cast(&light, &caster), S_OK);
+    EXPECT_EQ(Draws(D3DPT_TRIANGLELIST), (std::vector<uint64_t>{8, 8}));
+  }
+}
+
+TEST_F(StencilShadowTest, ATruncatedVolumeIsReportedOnceUntilItFitsAgain) {
+  // As in AVolumeStopsAtTheEndOfItsBuffer: a light off the plane needs a
+  // fifth quad that does not fit; a light in the plane needs only four.
+  Mesh m = Square();
+  m.indices = {0, 1, 2, 1, 2, 3};
+  MeshCaster caster(graphics, m);
+  LightSlot tooMany = Slot(PointLight(0.2f, 0.1f, 5)), fits = Slot(PointLight(7, 3, 0));
+  const char* truncated = "Warning : \"Shadow volume truncated: too many silhouette edges\"";
+  struct Step {
+    LightSlot* light;
+    int warnings;  // so far
+  };
+  const Step steps[] = {{&tooMany, 1}, {&tooMany, 1}, {&tooMany, 1}, {&fits, 1}, {&tooMany, 2}, {&tooMany, 2}};
+  log.Clear();
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    ASSERT_EQ(Cast(steps[i].light, &caster), S_OK);
+    EXPECT_EQ(log.Count(truncated), steps[i].warnings);
+  }
+}
+
+TEST_F(StencilShadowTest, ShadowWarningsLastAsLongAsTheCastersRegistration) {
+  // Two lights of the manager: one truncates the volume, the other does not,
+  // which must not rearm the warning every frame.
+  Mesh m = Square();
+  m.indices = {0, 1, 2, 1, 2, 3};
+  MeshCaster truncating(graphics, m), hidden(graphics, Square());
+  D3DXMATRIX gone;
+  D3DXMatrixScaling(&gone, 0, 0, 0);
+  hidden.SetMatrix(gone);
+  ASSERT_EQ(truncating.Register(), S_OK);
+  ASSERT_EQ(hidden.Register(), S_OK);
+  const D3DLIGHT9 offPlane = PointLight(0.2f, 0.1f, 5), inPlane = PointLight(7, 3, 0);
+  ASSERT_EQ(graphics->SetLight(0, true, &offPlane), S_OK);
+  ASSERT_EQ(graphics->SetLight(1, true, &inPlane), S_OK);
+  ASSERT_EQ(graphics->SetStencilShadow(true), S_OK);
+  const char* truncated = "Warning : \"Shadow volume truncated: too many silhouette edges\"";
+  const char* noInverse = "Warning : \"World matrix without inverse: shadow volume skipped\"";
+  log.Clear();
+  for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK) << log.Text();
+  EXPECT_EQ(log.Count(truncated), 1) << log.Text();
+  EXPECT_EQ(log.Count(noInverse), 1) << log.Text();
+  EXPECT_FALSE(log.Contains("Rendering failed")) << log.Text();
+
+  // Removed and registered again, as a new object at the same address would
+  // be: the warnings are written anew.
+  for (MeshCaster* caster : {&truncating, &hidden}) {
+    ASSERT_EQ(graphics->RemoveGeometry(caster), S_OK);
+    ASSERT_EQ(graphics->AddGeometry(caster), S_OK);
+  }
+  log.Clear();
+  for (int frame = 0; frame < 2; ++frame) ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK) << log.Text();
+  EXPECT_EQ(log.Count(truncated), 1) << log.Text();
+  EXPECT_EQ(log.Count(noInverse), 1) << log.Text();
 }
 
 TEST_F(StencilShadowTest, UnlockingAnIndexBufferLinksItsTriangles) {

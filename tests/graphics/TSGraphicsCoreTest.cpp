@@ -36,4 +36,21 @@ TEST(TSGraphicsCoreTest, CoreMakesTheManagerThatDrawsOnItsWindow) {
   EXPECT_TRUE(log.Contains("Tessaront Engine correctly shutdown")) << log.Text();
 }
 
+TEST(TSGraphicsCoreTest, AManagerWhoseInitFailedLeavesTheWindowWindowed) {
+  LogCapture log;
+  ICore* core = nullptr;
+  ASSERT_EQ(CreateCore(&core), S_OK);
+  // No window of its own: the window class can be registered once per process.
+  d3d9test::FailCall(d3d9test::Call::Direct3DCreate9, E_FAIL);
+  IGraphics* graphics = nullptr;
+  EXPECT_EQ(core->CreateGraphics(&graphics), TSE_SUBFUNCTION);
+  d3d9test::ResetTestControl();
+  // The failed manager stays attached; in full screen both would answer S_FALSE.
+  EXPECT_EQ(core->SaveWindowRect(), S_OK);
+  EXPECT_EQ(core->RestoreWindowRect(), S_OK);
+  while (core->Release() != 0) {
+  }
+  EXPECT_TRUE(log.Contains("IGraphics not detached ! nRef=1")) << log.Text();
+}
+
 }  // namespace

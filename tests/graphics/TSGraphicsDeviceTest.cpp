@@ -67,6 +67,57 @@ TEST_F(GraphicsWithoutDeviceTest, InitReportsAnUnreadableDisplayMode) {
   EXPECT_TRUE(log.Contains("Msg : 'IDirect3DDevice9::GetAdapterDisplayMode() failed !'"));
 }
 
+TEST_F(GraphicsWithoutDeviceTest, AFailedInitLeavesTheManagerWindowed) {
+  // The core asks IsWindowed of a manager whose Init failed, as it stays
+  // attached; full screen would lock the window's frame and hide the cursor.
+  struct Case {
+    const char* name;
+    bool withCore;
+    Call failing;
+    HRESULT failure;
+  };
+  const Case cases[] = {
+      {"no core", false, Call::Direct3DCreate9, S_OK},
+      {"no Direct3D", true, Call::Direct3DCreate9, E_FAIL},
+      {"no display mode", true, Call::GetAdapterDisplayMode, D3DERR_NOTAVAILABLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IGraphics* other = CreateGraphicsObject();
+    ASSERT_NE(other, nullptr);
+    if (c.failure != S_OK) d3d9test::FailCall(c.failing, c.failure);
+    if (c.withCore) core.AddRef();  // the reference the manager gives back when it goes
+    EXPECT_EQ(other->Init(c.withCore ? &core : nullptr, TestWindow()), TSE_SUBFUNCTION);
+    EXPECT_TRUE(other->IsWindowed());
+    ScreenMode mode{0, 0, 0, 16, 24, 8};
+    EXPECT_EQ(other->GetScreenMode(&mode), S_OK);
+    EXPECT_EQ(mode.windowed, 1u);
+    EXPECT_EQ(other->Release(), 0u);
+    d3d9test::ResetTestControl();
+  }
+}
+
+TEST_F(GraphicsWithoutDeviceTest, ASecondInitReleasesTheFirstDirect3DObject) {
+  for (bool withDevice : {false, true}) {
+    SCOPED_TRACE(withDevice ? "with a device" : "without a device");
+    const unsigned before = d3d9test::GetLiveDirect3DCount();
+    if (withDevice) {
+      ASSERT_EQ(SetMode(1, 640, 480), S_OK);
+    }
+    ASSERT_EQ(graphics->Init(&core, TestWindow()), S_OK);
+    // The device keeps the object it was made from until it goes itself.
+    EXPECT_EQ(d3d9test::GetLiveDirect3DCount(), before + (withDevice ? 1 : 0));
+    if (withDevice) {
+      EXPECT_EQ(graphics->UpdateAndRender(0.0f), S_OK) << log.Text();
+    }
+    ReleaseManager();
+    EXPECT_EQ(d3d9test::GetLiveDirect3DCount(), before - 1);
+    EXPECT_FALSE(log.Contains("D3D9 Interface (count==")) << log.Text();
+    core.AddRef();
+    ASSERT_EQ(MakeManager(), S_OK);
+  }
+}
+
 struct FallbackCase {
   const char* name;
   int failingAttempts;  // the first n of the three device kinds are refused

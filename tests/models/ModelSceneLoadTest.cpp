@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,19 @@ TEST_F(SceneTest, FileWithoutMaterialsUsesTheDefaultMaterial) {
   EXPECT_TRUE(log.Contains("] 1 materials for 1 meshes with 1 tris & 3 verts\n"));
   EXPECT_TRUE(log.Contains("] vMin(0.000000,0.000000,0.000000) - vMax(1.000000,1.000000,0.000000)\n"));
   EXPECT_FALSE(log.Contains("Error"));
+}
+
+TEST_F(SceneTest, TheBoundingBoxEntryHoldsTheLargestCoordinatesWhole) {
+  // "%f" writes every digit of a float: 39 before the point for the largest.
+  const float big = std::numeric_limits<float>::max();
+  const std::string path = File("huge.3ds");
+  ASSERT_TRUE(SaveWithLib3ds(path, {Plain("M")},
+                             {{"Far", {{-big, -big, -big}, {big, big, big}, {0, 0, 0}}, {{0, 1, 2}}, {"M"}}}));
+  ASSERT_NE(Load(path), nullptr) << log.Text();
+  const std::string low = std::to_string(-big), high = std::to_string(big);
+  EXPECT_TRUE(
+      log.Contains("] vMin(" + low + "," + low + "," + low + ") - vMax(" + high + "," + high + "," + high + ")\n"))
+      << log.Text();
 }
 
 TEST_F(SceneTest, MaterialColoursAndShininessComeFromTheFile) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "SkelAllocationHooks.h"
 #include "SkelTestSupport.h"
@@ -112,6 +113,53 @@ TEST_F(SkelModelTest, AMissingTextureFailsTheWholeModel) {
   EXPECT_TRUE(log.Contains("ModelSkelMeta '" + description + "' Destroyed"));
   EXPECT_EQ(ModelSkel::GetLiveCount(), 0u);
   EXPECT_EQ(ModelSkel::GetBoneStateCapacity(), 0u);
+}
+
+TEST_F(SkelModelTest, AFailedIndexBufferStepFailsTheWholeModel) {
+  // An index buffer that did not unlock has no shadow connectivity either.
+  const std::string description = cal3d::SaveSampleModel(files.Path());
+  for (d3d9test::Call call : {d3d9test::Call::IndexBufferLock, d3d9test::Call::IndexBufferUnlock}) {
+    SCOPED_TRACE(call == d3d9test::Call::IndexBufferLock ? "lock" : "unlock");
+    d3d9test::FailCall(call, D3DERR_INVALIDCALL);
+    log.Clear();
+    EXPECT_EQ(Load(description), nullptr);
+    d3d9test::ResetTestControl();
+    EXPECT_TRUE(log.Contains("D3DERR_INVALIDCALL")) << log.Text();
+    EXPECT_TRUE(log.Contains("Msg : 'cal3d<" + description + "> : Loading failed'")) << log.Text();
+    EXPECT_FALSE(log.Contains("Infos of the Cal3D model"));
+    EXPECT_EQ(ModelSkel::GetLiveCount(), 0u);
+  }
+}
+
+TEST_F(SkelModelTest, WeightsNormaliseWhateverTheirFloatSum) {
+  const float big = std::numeric_limits<float>::max();
+  const float tiny = std::numeric_limits<float>::denorm_min() * 1000.0f;
+  struct Case {
+    const char* name;
+    float weights[2];
+    float normalised[2];
+  };
+  const Case cases[] = {
+      {"ordinary", {1.0f, 3.0f}, {0.25f, 0.75f}},
+      {"a sum past the largest float", {big, big}, {0.5f, 0.5f}},
+      {"a sum just past the largest float", {big, big / 3.0f}, {0.75f, 0.25f}},
+      {"a sum whose reciprocal is past the largest float", {tiny, tiny}, {0.5f, 0.5f}},
+  };
+  ModelSkel* model = LoadSample();
+  ASSERT_NE(model, nullptr) << log.Text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(model->AddAnimation(0, c.weights[0]), S_OK);
+    ASSERT_EQ(model->AddAnimation(1, c.weights[1]), S_OK);
+    ASSERT_EQ(model->Update(0.0f), S_OK);
+    List<PlayingAnimation>& playing = model->GetPlayingAnimations();
+    ASSERT_EQ(playing.GetCount(), 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+      const PlayingAnimation& item = *playing.Get(i);
+      EXPECT_FLOAT_EQ(item.normalizedWeight, c.normalised[item.animId]) << "animation " << item.animId;
+    }
+    playing.Clear();
+  }
 }
 
 TEST_F(SkelModelTest, ClonesShareTheMeta) {
