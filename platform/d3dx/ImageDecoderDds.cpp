@@ -60,7 +60,7 @@ HRESULT DecodeCompressed(const DdsHeader& h, ImageBytes* bytes, DecodedImage* im
   const size_t blocks = static_cast<size_t>((h.width + 3) / 4) * ((h.height + 3) / 4);
   if (bytes->Remaining() / DxtBlockBytes(format) < blocks) return D3DXERR_INVALIDDATA;
   DecodedImage decoded;
-  AllocateImage(&decoded, h.width, h.height, true);
+  if (!AllocateImage(&decoded, h.width, h.height, true)) return E_OUTOFMEMORY;
   DecodeDxtLevel(format, h.width, h.height, bytes->Here(), decoded.rgba.data());
   // The decoder gives B, G, R, A; images are R, G, B, A.
   for (size_t i = 0; i < decoded.rgba.size(); i += 4) std::swap(decoded.rgba[i], decoded.rgba[i + 2]);
@@ -79,7 +79,7 @@ HRESULT DecodeUncompressed(const DdsHeader& h, ImageBytes* bytes, DecodedImage* 
     return D3DXERR_INVALIDDATA;
   }
   DecodedImage decoded;
-  AllocateImage(&decoded, h.width, h.height, hasAlpha);
+  if (!AllocateImage(&decoded, h.width, h.height, hasAlpha)) return E_OUTOFMEMORY;
   BYTE* out = decoded.rgba.data();
   for (size_t y = 0; y < h.height; ++y) {
     const BYTE* in = bytes->Here() + y * pitch;
