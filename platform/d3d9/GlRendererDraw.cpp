@@ -86,7 +86,7 @@ GLenum BlendFactor(DWORD value) {
       return GL_DST_COLOR;
     case D3DBLEND_INVDESTCOLOR:
       return GL_ONE_MINUS_DST_COLOR;
-    default:
+    default:  // no match here: drawn as ONE, and the device logs the factor as ignored
       return GL_ONE;
   }
 }
