@@ -1,4 +1,3 @@
-#include <cstring>
 #include <utility>
 
 #include "platform/d3d9/DxtDecoder.h"
