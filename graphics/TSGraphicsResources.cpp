@@ -1,5 +1,7 @@
 // The graphics manager's resource operations: vertex buffers, index buffers,
 // textures, the shared position scratch and the shadow-volume buffer's size.
+#include <sys/stat.h>
+
 #include <limits>
 #include <memory>
 #include <new>
@@ -18,6 +20,11 @@ constexpr char kLogSource[] = "tsgraphres";
 constexpr unsigned kShadowVerticesPerVertex = 6;
 
 bool ProductFits(unsigned a, unsigned b) { return b == 0 || a <= std::numeric_limits<UINT>::max() / b; }
+
+bool Exists(const String& name) {
+  struct stat status;
+  return stat(name.GetText(), &status) == 0;
+}
 
 HRESULT LoadTexture(IDirect3DDevice9* device, const String& name, IDirect3DTexture9** texture) {
   return D3DXCreateTextureFromFileExA(device, name.GetText(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
@@ -166,8 +173,15 @@ HRESULT TSGraphics::CreateTexture(const String& fileName, Texture** out) {
     hr = device ? LoadTexture(device, record.name, &record.d3dTexture) : D3DERR_INVALIDCALL;
   }
   if (FAILED(hr)) {
+    // D3DX answers the same for a missing file as for a damaged one; say which it is.
     String message("Texture '");
-    message.Append(fileName).Append("' : loading failed");
+    message.Append(fileName);
+    if (!Exists(fileName) && !Exists(record.name)) {
+      message.Append("' : file not found (looked for '").Append(fileName).Append("' and '").Append(record.name);
+      message.Append("')");
+    } else {
+      message.Append("' : loading failed");
+    }
     if (scope.CheckResult(message, TS_AT, hr) < 0) return TSE_SUBFUNCTION;
   }
   if (FAILED(textures.Add(record))) {

@@ -2,13 +2,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 namespace {
 
-std::function<void(const char*)>& Sink() {
-  // Never destroyed: logging may still happen while statics are torn down.
-  static auto* sink = new std::function<void(const char*)>();
+using SinkFunction = std::function<void(const char*)>;
+
+SinkFunction& Sink() {
+  // Never destroyed: logging may still happen while statics are torn down. Built in
+  // static storage, so that the first entry needs no memory (it may report running out).
+  alignas(SinkFunction) static unsigned char storage[sizeof(SinkFunction)];
+  static SinkFunction* sink = new (storage) SinkFunction();
   return *sink;
 }
 

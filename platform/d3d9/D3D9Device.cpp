@@ -3,8 +3,11 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "platform/base/DebugOutput.h"
 #include "platform/d3d9/D3D9Hooks.h"
 #include "platform/d3d9/D3D9Object.h"
 #include "platform/d3d9/PresentParameters.h"
@@ -33,7 +36,11 @@ HRESULT D3D9Device::Create(D3D9Object* d3d, SDL_Window* window, bool ownsWindow,
     if (ownsWindow) SDL_DestroyWindow(window);
     return D3DERR_NOTAVAILABLE;
   }
-  D3D9Device* device = new D3D9Device(d3d, window, ownsWindow, type, std::move(renderer));
+  D3D9Device* device = new (std::nothrow) D3D9Device(d3d, window, ownsWindow, type, std::move(renderer));
+  if (device == nullptr) {
+    if (ownsWindow) SDL_DestroyWindow(window);
+    return E_OUTOFMEMORY;
+  }
   HRESULT hr = device->ApplyPresentParameters(parameters);
   if (FAILED(hr)) {
     device->Release();
@@ -114,9 +121,27 @@ void D3D9Device::DropBindings() {
 
 unsigned D3D9Device::LiveResourceCount(bool defaultPoolOnly) const {
   unsigned count = 0;
-  for (const auto& resource : resources) {
-    if (resource->PublicCount() > 0 && (!defaultPoolOnly || resource->Pool() == D3DPOOL_DEFAULT)) ++count;
+  for (const auto& entry : resources) {
+    const D3D9Resource& resource = *entry.second;
+    if (resource.PublicCount() > 0 && (!defaultPoolOnly || resource.Pool() == D3DPOOL_DEFAULT)) ++count;
   }
+  return count;
+}
+
+void D3D9Device::NoteIgnored(const IgnoredState& ignored) {
+  try {
+    if (!loggedIgnored.emplace(ignored.key, ignored.index).second) return;
+  } catch (const std::bad_alloc&) {
+    return;  // not remembered, so it may be logged again: no harm
+  }
+  char entry[sizeof(ignored.text) + 64];
+  std::snprintf(entry, sizeof(entry), "Direct3D9: (WARN) : ignored: %s\n", ignored.text);
+  OutputDebugStringA(entry);
+}
+
+size_t D3D9Device::EnabledLightCount() const {
+  size_t count = 0;
+  for (const auto& entry : state.lights) count += entry.second.enabled ? 1 : 0;
   return count;
 }
 
@@ -264,7 +289,11 @@ HRESULT D3D9Device::SetRenderState(D3DRENDERSTATETYPE renderState, DWORD value) 
   HRESULT hr = Gate(Call::SetRenderState);
   if (hr == S_OK && renderState >= kRenderStateCount) hr = D3DERR_INVALIDCALL;
   if (hr == S_OK) hr = d3d9hooks::TakeRenderStateFault(renderState);
-  if (hr == S_OK) state.renderStates[renderState] = value;
+  IgnoredState ignored;
+  if (hr == S_OK) {
+    state.renderStates[renderState] = value;
+    if (IgnoredRenderState(renderState, value, &ignored)) NoteIgnored(ignored);
+  }
   LogCall(Call::SetRenderState, {renderState, value}, hr);
   return hr;
 }
@@ -272,7 +301,11 @@ HRESULT D3D9Device::SetRenderState(D3DRENDERSTATETYPE renderState, DWORD value) 
 HRESULT D3D9Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE samplerState, DWORD value) {
   HRESULT hr = Gate(Call::SetSamplerState);
   if (hr == S_OK && (sampler >= kMaxStages || samplerState >= kSamplerStateCount)) hr = D3DERR_INVALIDCALL;
-  if (hr == S_OK) state.samplerStates[sampler][samplerState] = value;
+  IgnoredState ignored;
+  if (hr == S_OK) {
+    state.samplerStates[sampler][samplerState] = value;
+    if (IgnoredSamplerState(sampler, samplerState, value, &ignored)) NoteIgnored(ignored);
+  }
   LogCall(Call::SetSamplerState, {sampler, samplerState, value}, hr);
   return hr;
 }
@@ -280,7 +313,11 @@ HRESULT D3D9Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE samplerSt
 HRESULT D3D9Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE stageState, DWORD value) {
   HRESULT hr = Gate(Call::SetTextureStageState);
   if (hr == S_OK && (stage >= kMaxStages || stageState >= kStageStateCount)) hr = D3DERR_INVALIDCALL;
-  if (hr == S_OK) state.stageStates[stage][stageState] = value;
+  IgnoredState ignored;
+  if (hr == S_OK) {
+    state.stageStates[stage][stageState] = value;
+    if (IgnoredTextureStageState(stage, stageState, value, &ignored)) NoteIgnored(ignored);
+  }
   LogCall(Call::SetTextureStageState, {stage, stageState, value}, hr);
   return hr;
 }
@@ -300,7 +337,11 @@ HRESULT D3D9Device::SetTransform(D3DTRANSFORMSTATETYPE transform, const D3DMATRI
 HRESULT D3D9Device::SetMaterial(const D3DMATERIAL9* material) {
   HRESULT hr = Gate(Call::SetMaterial);
   if (hr == S_OK && material == nullptr) hr = D3DERR_INVALIDCALL;
-  if (hr == S_OK) state.material = *material;
+  IgnoredState ignored;
+  if (hr == S_OK) {
+    state.material = *material;
+    if (IgnoredMaterial(*material, &ignored)) NoteIgnored(ignored);
+  }
   LogCall(Call::SetMaterial, {Arg(material)}, hr);
   return hr;
 }
@@ -312,19 +353,38 @@ HRESULT D3D9Device::SetLight(DWORD index, const D3DLIGHT9* light) {
   }
   if (hr == S_OK) {
     auto found = state.lights.find(index);
-    bool enabled = found != state.lights.end() && found->second.enabled;
-    state.lights[index] = {*light, enabled};
+    if (found != state.lights.end()) {
+      found->second.light = *light;
+    } else {
+      try {
+        state.lights.emplace(index, D3D9LightEntry{*light, false});
+      } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+      }
+    }
   }
+  IgnoredState ignored;
+  if (hr == S_OK && IgnoredLight(index, *light, &ignored)) NoteIgnored(ignored);
   LogCall(Call::SetLight, {index, Arg(light)}, hr);
   return hr;
 }
 
 HRESULT D3D9Device::LightEnable(DWORD index, BOOL enable) {
   HRESULT hr = Gate(Call::LightEnable);
-  if (hr == S_OK) {
+  auto found = state.lights.find(index);
+  if (hr == S_OK && found == state.lights.end()) {
     // Enabling (or disabling) an index that was never set makes Direct3D's default light there.
-    auto found = state.lights.find(index);
-    if (found == state.lights.end()) found = state.lights.emplace(index, D3D9LightEntry{DefaultLight(), false}).first;
+    try {
+      found = state.lights.emplace(index, D3D9LightEntry{DefaultLight(), false}).first;
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+  }
+  if (hr == S_OK) {
+    IgnoredState ignored;
+    if (enable && !found->second.enabled && IgnoredLightEnable(index, EnabledLightCount(), &ignored)) {
+      NoteIgnored(ignored);
+    }
     found->second.enabled = enable != FALSE;
   }
   LogCall(Call::LightEnable, {index, Arg(enable)}, hr);
@@ -333,7 +393,13 @@ HRESULT D3D9Device::LightEnable(DWORD index, BOOL enable) {
 
 HRESULT D3D9Device::SetFVF(DWORD fvf) {
   HRESULT hr = Gate(Call::SetFVF);
-  if (hr == S_OK) state.fvf = fvf;
+  if (hr == S_OK) {
+    state.fvf = fvf;
+    IgnoredState ignored;
+    for (unsigned part = 0; part < kFvfParts; ++part) {
+      if (IgnoredFvf(fvf, part, &ignored)) NoteIgnored(ignored);
+    }
+  }
   LogCall(Call::SetFVF, {fvf}, hr);
   return hr;
 }

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <memory>
-#include <unordered_set>
+#include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/d3d9/D3D9IgnoredStates.h"
 #include "platform/d3d9/D3D9Resource.h"
 #include "platform/d3d9/D3D9StateBlock.h"
 #include "platform/d3d9/D3D9TestControl.h"
@@ -68,6 +71,10 @@ class D3D9Device final : public IDirect3DDevice9 {
   d3d9test::DeviceState CooperativeState() const { return cooperative; }
   void SetCooperativeState(d3d9test::DeviceState newState, unsigned lostChecks, bool countdown);
   unsigned LiveResourceCount(bool defaultPoolOnly) const;
+  // Records of resources the device still keeps: live or still bound ones.
+  unsigned ResourceRecordCount() const { return static_cast<unsigned>(resources.size()); }
+  // Drops the record of a resource that is released and unbound, which destroys it.
+  void Forget(D3D9Resource* resource);
   bool InScene() const { return inScene; }
   unsigned PresentCount() const { return presentCount; }
   int SwapInterval() const { return swapInterval; }
@@ -91,8 +98,12 @@ class D3D9Device final : public IDirect3DDevice9 {
   HRESULT Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const uint32_t* indices, UINT startVertex,
                UINT vertexCount);
   HRESULT CheckDraw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount) const;
-  template <class T>
-  T* Adopt(T* resource);
+  // Records a new resource under the address of the interface handed out, and gives it its
+  // device reference; E_OUTOFMEMORY, with the resource destroyed, when no record can be made.
+  HRESULT Adopt(std::unique_ptr<D3D9Resource> resource, const void* interfaceAddress);
+  // Logs, once per state for this device, a state the renderer does not draw.
+  void NoteIgnored(const IgnoredState& ignored);
+  size_t EnabledLightCount() const;
 
   ULONG refCount = 1;
   D3D9Object* d3d;
@@ -110,9 +121,10 @@ class D3D9Device final : public IDirect3DDevice9 {
   unsigned presentCount = 0;
   int swapInterval = 0;
   bool fullScreen = false;
-  // Every resource the device ever made; see D3D9Resource for why none is freed early.
-  std::vector<std::unique_ptr<D3D9Resource>> resources;
-  std::unordered_set<const void*> interfaces;
+  // The resources the application holds or the device binds, by the address of the
+  // interface handed out: only addresses found here are taken for this device's objects.
+  std::unordered_map<const void*, std::unique_ptr<D3D9Resource>> resources;
+  std::set<std::pair<const char*, DWORD>> loggedIgnored;
   std::vector<uint32_t> indexScratch;
   static unsigned liveCount;
 };

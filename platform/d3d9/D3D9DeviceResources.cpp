@@ -27,21 +27,33 @@ bool ValidBufferUsage(DWORD usage, D3DPOOL pool) {
   return !((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED);
 }
 
+// Direct3D's answer when a resource's memory cannot be had: video memory for the default pool.
+HRESULT OutOfMemory(D3DPOOL pool) { return pool == D3DPOOL_DEFAULT ? D3DERR_OUTOFVIDEOMEMORY : E_OUTOFMEMORY; }
+
 UINT VerticesPerPrimitive(D3DPRIMITIVETYPE type) { return type == D3DPT_LINELIST ? 2 : 3; }
 
 }  // namespace
 
 template <class T, class I>
 T* D3D9Device::Owned(I* resource) const {
-  if (resource == nullptr || interfaces.count(static_cast<const void*>(resource)) == 0) return nullptr;
+  // The address alone is looked up: a stale pointer is never followed.
+  if (resource == nullptr || resources.count(static_cast<const void*>(resource)) == 0) return nullptr;
   return static_cast<T*>(resource);
 }
 
-template <class T>
-T* D3D9Device::Adopt(T* resource) {
-  resources.emplace_back(resource);
-  return resource;
+HRESULT D3D9Device::Adopt(std::unique_ptr<D3D9Resource> resource, const void* interfaceAddress) {
+  D3D9Resource* adopted = resource.get();
+  try {
+    resources.emplace(interfaceAddress, std::move(resource));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;  // the resource went with the failed record
+  }
+  adopted->Adopted(interfaceAddress);
+  AddRef();
+  return D3D_OK;
 }
+
+void D3D9Device::Forget(D3D9Resource* resource) { resources.erase(resource->Interface()); }
 
 HRESULT D3D9Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
   HRESULT hr = Gate(Call::SetTexture);
@@ -53,6 +65,8 @@ HRESULT D3D9Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     if (owned != nullptr) owned->Bind();
     if (state.textures[stage] != nullptr) state.textures[stage]->Unbind();
     state.textures[stage] = owned;
+    IgnoredState ignored;
+    if (owned != nullptr && IgnoredTexture(stage, &ignored)) NoteIgnored(ignored);
   }
   LogCall(Call::SetTexture, {stage, Arg(texture)}, hr);
   return hr;
@@ -97,9 +111,15 @@ HRESULT D3D9Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
   }
   if (hr == S_OK && length > kMaxBufferBytes) hr = D3DERR_OUTOFVIDEOMEMORY;
   if (hr == S_OK) {
-    D3D9VertexBuffer* buffer = Adopt(new D3D9VertexBuffer(this, length, usage, pool));
-    interfaces.insert(static_cast<IDirect3DVertexBuffer9*>(buffer));
-    *out = buffer;
+    std::unique_ptr<D3D9VertexBuffer> buffer;
+    try {
+      buffer.reset(new D3D9VertexBuffer(this, length, usage, pool));
+    } catch (const std::bad_alloc&) {
+      hr = OutOfMemory(pool);
+    }
+    IDirect3DVertexBuffer9* made = buffer.get();
+    if (hr == S_OK) hr = Adopt(std::move(buffer), made);
+    if (hr == S_OK) *out = made;
   }
   LogCall(Call::CreateVertexBuffer, {length, usage, fvf, pool, Arg(out), Arg(sharedHandle)}, hr);
   return hr;
@@ -115,9 +135,15 @@ HRESULT D3D9Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
   }
   if (hr == S_OK && length > kMaxBufferBytes) hr = D3DERR_OUTOFVIDEOMEMORY;
   if (hr == S_OK) {
-    D3D9IndexBuffer* buffer = Adopt(new D3D9IndexBuffer(this, length, usage, format, pool));
-    interfaces.insert(static_cast<IDirect3DIndexBuffer9*>(buffer));
-    *out = buffer;
+    std::unique_ptr<D3D9IndexBuffer> buffer;
+    try {
+      buffer.reset(new D3D9IndexBuffer(this, length, usage, format, pool));
+    } catch (const std::bad_alloc&) {
+      hr = OutOfMemory(pool);
+    }
+    IDirect3DIndexBuffer9* made = buffer.get();
+    if (hr == S_OK) hr = Adopt(std::move(buffer), made);
+    if (hr == S_OK) *out = made;
   }
   LogCall(Call::CreateIndexBuffer, {length, usage, format, pool, Arg(out), Arg(sharedHandle)}, hr);
   return hr;
@@ -137,9 +163,13 @@ HRESULT D3D9Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   }
   if (hr == S_OK) {
     UINT levelCount = levels == 0 ? D3D9Texture::FullChainLevels(width, height) : levels;
-    D3D9Texture* texture = Adopt(new D3D9Texture(this, width, height, levelCount, usage, format, pool));
-    interfaces.insert(static_cast<IDirect3DBaseTexture9*>(texture));
-    *out = texture;
+    std::unique_ptr<D3D9Texture> texture(new (std::nothrow) D3D9Texture(this, usage, format, pool));
+    hr = texture == nullptr ? E_OUTOFMEMORY : texture->Allocate(width, height, levelCount);
+    if (hr == E_OUTOFMEMORY) hr = OutOfMemory(pool);
+    IDirect3DTexture9* made = texture.get();
+    // Textures are known by their base interface, the one SetTexture is given.
+    if (hr == S_OK) hr = Adopt(std::move(texture), static_cast<IDirect3DBaseTexture9*>(made));
+    if (hr == S_OK) *out = made;
   }
   LogCall(Call::CreateTexture, {width, height, levels, usage, format, pool, Arg(out), Arg(sharedHandle)}, hr);
   return hr;

@@ -1,7 +1,10 @@
 // Fault injection and the call log. Process-wide: the layer runs on one thread.
 #include "platform/d3d9/D3D9Hooks.h"
 
+#include <cstdio>
 #include <map>
+#include <set>
+#include <sstream>
 #include <utility>
 
 namespace {
@@ -28,6 +31,9 @@ struct Hooks {
   std::map<D3DRENDERSTATETYPE, Countdown> renderStates;
   std::map<std::pair<D3DDEVTYPE, DWORD>, HRESULT> devices;
   DWORD validatePasses = 1;
+  int glMajor = 0;  // 0: the driver's own version
+  int glMinor = 0;
+  std::set<std::string> hiddenGlExtensions;
   bool logEnabled = false;
   std::vector<d3d9test::CallRecord> log;
 };
@@ -67,6 +73,23 @@ HRESULT CreateDeviceFault(D3DDEVTYPE type, DWORD behaviorFlags) {
 
 DWORD ValidatePasses() { return TheHooks().validatePasses; }
 
+void ApplyGlPretence(std::string* version, std::string* extensions) {
+  const Hooks& hooks = TheHooks();
+  int major = 0;
+  int minor = 0;
+  if (hooks.glMajor != 0 && std::sscanf(version->c_str(), "%d.%d", &major, &minor) == 2 &&
+      (major > hooks.glMajor || (major == hooks.glMajor && minor > hooks.glMinor))) {
+    *version = std::to_string(hooks.glMajor) + "." + std::to_string(hooks.glMinor);
+  }
+  if (hooks.hiddenGlExtensions.empty()) return;
+  std::istringstream names(*extensions);
+  std::string kept;
+  for (std::string name; names >> name;) {
+    if (hooks.hiddenGlExtensions.count(name) == 0) kept += (kept.empty() ? "" : " ") + name;
+  }
+  *extensions = kept;
+}
+
 void LogCall(d3d9test::Call call, std::initializer_list<uint64_t> args, HRESULT result) {
   if (!TheHooks().logEnabled) return;
   TheHooks().log.push_back({call, std::vector<uint64_t>(args), result});
@@ -90,8 +113,17 @@ void FailCreateDevice(D3DDEVTYPE type, DWORD behaviorFlags, HRESULT result) {
 
 void SetValidatePasses(DWORD passes) { TheHooks().validatePasses = passes; }
 
+void LimitGlVersion(int major, int minor) {
+  TheHooks().glMajor = major;
+  TheHooks().glMinor = minor;
+}
+
+void HideGlExtension(const std::string& name) { TheHooks().hiddenGlExtensions.insert(name); }
+
 void ResetTestControl() {
   Hooks& hooks = TheHooks();
+  hooks.glMajor = hooks.glMinor = 0;
+  hooks.hiddenGlExtensions.clear();
   hooks.calls.clear();
   hooks.renderStates.clear();
   hooks.devices.clear();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 #include "platform/d3d9/D3D9TestControl.h"
 
@@ -12,6 +13,9 @@ HRESULT TakeFault(d3d9test::Call call);
 HRESULT TakeRenderStateFault(D3DRENDERSTATETYPE state);
 HRESULT CreateDeviceFault(D3DDEVTYPE type, DWORD behaviorFlags);
 DWORD ValidatePasses();
+// Lowers the driver's version text and drops hidden names from its extensions, as set by
+// LimitGlVersion and HideGlExtension.
+void ApplyGlPretence(std::string* version, std::string* extensions);
 
 void LogCall(d3d9test::Call call, std::initializer_list<uint64_t> args, HRESULT result);
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <new>
+
 #include "platform/d3d9/D3D9Device.h"
 #include "platform/d3d9/D3D9Hooks.h"
 #include "platform/d3d9/PresentParameters.h"
@@ -26,7 +28,7 @@ D3D9Object* D3D9Object::Create() {
   static bool videoStarted = false;
   if (!videoStarted) videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!videoStarted) return nullptr;
-  return new D3D9Object;
+  return new (std::nothrow) D3D9Object;
 }
 
 D3D9Object::D3D9Object() { ++liveCount; }

@@ -31,6 +31,7 @@ ULONG GetRefCount(IDirect3DBaseTexture9* texture) { return static_cast<D3D9Textu
 
 unsigned GetLiveResourceCount(IDirect3DDevice9* device) { return Of(device)->LiveResourceCount(false); }
 unsigned GetLiveDefaultPoolCount(IDirect3DDevice9* device) { return Of(device)->LiveResourceCount(true); }
+unsigned GetResourceRecordCount(IDirect3DDevice9* device) { return Of(device)->ResourceRecordCount(); }
 unsigned GetLiveDirect3DCount() { return D3D9Object::LiveCount(); }
 unsigned GetLiveDeviceCount() { return D3D9Device::LiveCount(); }
 
@@ -91,6 +92,12 @@ D3DPRESENT_PARAMETERS GetPresentParameters(IDirect3DDevice9* device) { return Of
 unsigned GetPresentCount(IDirect3DDevice9* device) { return Of(device)->PresentCount(); }
 int GetSwapInterval(IDirect3DDevice9* device) { return Of(device)->SwapInterval(); }
 
+void RaiseGlError(IDirect3DDevice9* device) {
+  GlRenderer& renderer = Of(device)->Renderer();
+  renderer.DeleteTexture(renderer.CreateTexture());  // leaves the device's context current
+  glEnable(GL_TEXTURE_ENV);                          // not a capability: GL_INVALID_ENUM
+}
+
 std::vector<D3DCOLOR> ReadColor(IDirect3DDevice9* device, int x, int y, int width, int height) {
   return Of(device)->Renderer().ReadColor(x, y, width, height);
 }
@@ -106,6 +113,10 @@ std::vector<float> ReadDepth(IDirect3DDevice9* device, int x, int y, int width, 
 
 std::vector<BYTE> ReadStencil(IDirect3DDevice9* device, int x, int y, int width, int height) {
   return Of(device)->Renderer().ReadStencil(x, y, width, height);
+}
+
+bool IsStoredCompressed(IDirect3DDevice9* device, IDirect3DTexture9* texture) {
+  return Of(device)->Renderer().TextureIsCompressed(static_cast<D3D9Texture*>(texture)->GlTexture());
 }
 
 }  // namespace d3d9test

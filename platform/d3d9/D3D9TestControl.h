@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/d3d9/Direct3D9.h"
@@ -64,7 +65,13 @@ void FailRenderState(D3DRENDERSTATETYPE state, HRESULT result, unsigned skip = 0
 void FailCreateDevice(D3DDEVTYPE type, DWORD behaviorFlags, HRESULT result);
 // The pass count a successful ValidateDevice reports (1 unless set).
 void SetValidatePasses(DWORD passes);
-// Removes every fault, restores the pass count, and switches the call log off and empties it.
+// Devices made from now on see an OpenGL driver of at most this version, and
+// without the named extension (e.g. "GL_EXT_texture_compression_s3tc"), as if
+// the driver lacked them. The renderer then refuses or works around them.
+void LimitGlVersion(int major, int minor);
+void HideGlExtension(const std::string& name);
+// Removes every fault and pretence, restores the pass count, and switches the
+// call log off and empties it.
 void ResetTestControl();
 
 // ---- Lost-device state machine ----
@@ -91,6 +98,8 @@ ULONG GetRefCount(IDirect3DBaseTexture9* texture);
 // Resources of the device that the application still holds (all pools / DEFAULT pool only).
 unsigned GetLiveResourceCount(IDirect3DDevice9* device);
 unsigned GetLiveDefaultPoolCount(IDirect3DDevice9* device);
+// Records the device keeps of its resources: the live ones and the released ones still bound.
+unsigned GetResourceRecordCount(IDirect3DDevice9* device);
 // Direct3D objects and devices alive in the process.
 unsigned GetLiveDirect3DCount();
 unsigned GetLiveDeviceCount();
@@ -128,6 +137,15 @@ void EnableCallLog(bool enable);
 const std::vector<CallRecord>& GetCallLog();
 void ClearCallLog();
 
+// ---- OpenGL errors (off unless enabled; process-wide) ----
+// When enabled, every clear and draw ends by collecting the OpenGL errors the
+// driver raised since the last check; off, each check costs one flag test.
+void EnableGlErrorCheck(bool enable);
+// The collected errors, each as "<where>: <error name>", oldest first; empties the list.
+std::vector<std::string> TakeGlErrors();
+// Makes one invalid OpenGL call in the device's context, for tests of the check itself.
+void RaiseGlError(IDirect3DDevice9* device);
+
 // ---- Back-buffer read-back: rows top row first, x to the right ----
 // Rectangles outside the back buffer give an empty vector.
 std::vector<D3DCOLOR> ReadColor(IDirect3DDevice9* device, int x, int y, int width, int height);
@@ -135,5 +153,7 @@ D3DCOLOR ReadPixel(IDirect3DDevice9* device, int x, int y);
 // Depth in Direct3D's range: 0 near, 1 far. Empty without a depth-stencil buffer.
 std::vector<float> ReadDepth(IDirect3DDevice9* device, int x, int y, int width, int height);
 std::vector<BYTE> ReadStencil(IDirect3DDevice9* device, int x, int y, int width, int height);
+// Whether OpenGL keeps the texture's top level compressed (DXT formats on a driver with S3TC).
+bool IsStoredCompressed(IDirect3DDevice9* device, IDirect3DTexture9* texture);
 
 }  // namespace d3d9test

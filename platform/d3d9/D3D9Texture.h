@@ -4,16 +4,23 @@
 
 #include <GL/gl.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/d3d9/D3D9Resource.h"
 
 class D3D9Texture final : public IDirect3DTexture9, public D3D9Resource {
  public:
-  D3D9Texture(D3D9Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  // Holds nothing until Allocate.
+  D3D9Texture(D3D9Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  ~D3D9Texture() override;
 
   // The number of levels of a full chain down to 1x1.
   static UINT FullChainLevels(UINT width, UINT height);
+
+  // Makes the levels' memory and the OpenGL texture, every level zeroed;
+  // E_OUTOFMEMORY when memory runs out.
+  HRESULT Allocate(UINT width, UINT height, UINT levelCount);
 
   ULONG AddRef() override { return AddPublicRef(); }
   ULONG Release() override { return ReleasePublicRef(); }
@@ -30,11 +37,13 @@ class D3D9Texture final : public IDirect3DTexture9, public D3D9Resource {
     UINT width;
     UINT height;
     UINT pitch;
-    std::vector<BYTE> bytes;
+    std::unique_ptr<BYTE[]> bytes;
+    size_t size;
     bool locked;
   };
 
-  void Upload(UINT level);
+  // E_OUTOFMEMORY when a DXT level must be decoded for the driver and memory runs out.
+  HRESULT Upload(UINT level);
 
   DWORD usage;
   D3DFORMAT format;

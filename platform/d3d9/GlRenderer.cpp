@@ -3,7 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/base/DebugOutput.h"
+#include "platform/d3d9/D3D9Hooks.h"
+#include "platform/d3d9/GlErrorCheck.h"
 
 namespace {
 
@@ -22,6 +29,18 @@ GLenum CompressedFormat(D3DFORMAT format) {
   }
 }
 
+std::string DriverString(GLenum name) {
+  const GLubyte* text = glGetString(name);
+  return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+// A device that cannot be made says why on the debugger output, as Direct3D's own runtime does.
+void ReportCreationFailure(const char* reason, const char* detail) {
+  char entry[512];
+  std::snprintf(entry, sizeof(entry), "Direct3D9: (ERROR) : CreateDevice: %s%s\n", reason, detail);
+  OutputDebugStringA(entry);
+}
+
 }  // namespace
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window) {
@@ -30,10 +49,38 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
   SDL_GLContext context = SDL_GL_CreateContext(window);
-  if (context == nullptr) return nullptr;
-  std::unique_ptr<GlRenderer> renderer(new GlRenderer(window, context));
-  if (!renderer->gl.Load()) return nullptr;
+  if (context == nullptr) {
+    ReportCreationFailure("no OpenGL context: ", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<GlRenderer> renderer(new (std::nothrow) GlRenderer(window, context));
+  if (renderer == nullptr) {
+    SDL_GL_DeleteContext(context);
+    return nullptr;
+  }
+  if (!renderer->CheckDriver()) return nullptr;
   return renderer;
+}
+
+bool GlRenderer::CheckDriver() {
+  try {
+    std::string version = DriverString(GL_VERSION);
+    std::string extensions = DriverString(GL_EXTENSIONS);
+    d3d9hooks::ApplyGlPretence(&version, &extensions);
+    GlCapabilities capabilities = CheckGlCapabilities(version.c_str(), extensions.c_str());
+    if (!capabilities.missing.empty()) {
+      ReportCreationFailure("the OpenGL driver lacks ", capabilities.missing.c_str());
+      return false;
+    }
+    if (!gl.Load()) {
+      ReportCreationFailure("the OpenGL driver lacks entry points it lists", "");
+      return false;
+    }
+    compressesDxt = capabilities.s3tc;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;  // the texts above; the device reports the failure
+  }
 }
 
 GlRenderer::GlRenderer(SDL_Window* window, void* context) : window(window), context(context) {}
@@ -120,6 +167,7 @@ void GlRenderer::Clear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   if (mask != 0) glClear(mask);
+  CheckGlError("Clear");
 }
 
 void GlRenderer::Present(int interval) {
@@ -224,4 +272,13 @@ std::vector<BYTE> GlRenderer::ReadStencil(int x, int y, int rectWidth, int rectH
   std::vector<BYTE> stencil(static_cast<size_t>(std::max(0, rectWidth)) * std::max(0, rectHeight));
   if (!ReadRect(x, y, rectWidth, rectHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, 1, stencil.data())) return {};
   return stencil;
+}
+
+bool GlRenderer::TextureIsCompressed(GLuint texture) {
+  MakeCurrent();
+  glBindTexture(GL_TEXTURE_2D, texture);
+  GLint compressed = GL_FALSE;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return compressed == GL_TRUE;
 }

@@ -28,7 +28,8 @@ struct GlDraw {
 
 class GlRenderer {
  public:
-  // Makes a context on `window`; NULL when OpenGL 2.1 with framebuffer objects is not there.
+  // Makes a context on `window`; NULL, with the reason on the debugger output, when
+  // the driver lacks what the renderer needs (see CheckGlCapabilities).
   static std::unique_ptr<GlRenderer> Create(SDL_Window* window);
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
@@ -41,6 +42,8 @@ class GlRenderer {
   // Copies the back buffer to the window and swaps.
   void Present(int swapInterval);
 
+  // False when DXT levels must be uploaded decoded (the driver has no S3TC).
+  bool CompressesDxt() const { return compressesDxt; }
   GLuint CreateTexture();
   void DeleteTexture(GLuint texture);
   // Levels 0 .. levels - 1 are the ones sampled.
@@ -52,9 +55,13 @@ class GlRenderer {
   std::vector<D3DCOLOR> ReadColor(int x, int y, int width, int height);
   std::vector<float> ReadDepth(int x, int y, int width, int height);
   std::vector<BYTE> ReadStencil(int x, int y, int width, int height);
+  // Whether the driver keeps the texture's level 0 compressed.
+  bool TextureIsCompressed(GLuint texture);
 
  private:
   GlRenderer(SDL_Window* window, void* context);
+  // Reads the driver's version and extensions, and fetches the entry points.
+  bool CheckDriver();
   void MakeCurrent();
   void DeleteBackBuffer();
   void ApplyRasterState(const D3D9StateBlock& state, bool pretransformed);
@@ -72,5 +79,6 @@ class GlRenderer {
   UINT height = 0;
   bool opaqueAlpha = true;
   int swapInterval = -1;
+  bool compressesDxt = false;
   std::vector<float> clipPositions;  // pre-transformed vertices converted for the current draw
 };

@@ -1,6 +1,8 @@
 // Turning the Direct3D state block into OpenGL state, and the draws.
 #include <algorithm>
+#include <cmath>
 
+#include "platform/d3d9/GlErrorCheck.h"
 #include "platform/d3d9/GlRenderer.h"
 
 namespace {
@@ -84,7 +86,7 @@ GLenum BlendFactor(DWORD value) {
       return GL_DST_COLOR;
     case D3DBLEND_INVDESTCOLOR:
       return GL_ONE_MINUS_DST_COLOR;
-    default:
+    default:  // no match here: drawn as ONE, and the device logs the factor as ignored
       return GL_ONE;
   }
 }
@@ -124,6 +126,33 @@ void ColorValue(const D3DCOLORVALUE& color, GLfloat out[4]) {
   out[3] = color.a;
 }
 
+// OpenGL's spot cone for a Direct3D spot light. Direct3D lights fully inside the inner
+// cone (Theta), not at all outside the outer one (Phi), and in between by
+// ((cos a - cos Phi/2) / (cos Theta/2 - cos Phi/2)) ^ Falloff. OpenGL has one cone and
+// cos(a) ^ exponent inside it: the cutoff is the outer cone, and the exponent makes
+// both agree halfway between the cones. A hard-edged cone (Theta = Phi, or Falloff 0)
+// gets exponent 0, full light up to the edge.
+struct SpotCone {
+  float cutoffDegrees;
+  float exponent;
+};
+
+SpotCone SpotConeOf(const D3DLIGHT9& light) {
+  constexpr double kDegrees = 57.29577951308232;
+  constexpr double kHalfPi = 1.5707963267948966;
+  const double outer = std::min(kHalfPi, std::max(0.0, 0.5 * static_cast<double>(light.Phi)));
+  const double inner = std::min(outer, std::max(0.0, 0.5 * static_cast<double>(light.Theta)));
+  SpotCone cone{static_cast<float>(outer * kDegrees), 0.0f};
+  const double middle = 0.5 * (inner + outer);
+  const double cosMiddle = std::cos(middle);
+  if (inner < outer && light.Falloff > 0.0f && cosMiddle < 1.0 && cosMiddle > 0.0) {
+    const double ratio = (cosMiddle - std::cos(outer)) / (std::cos(inner) - std::cos(outer));
+    const double exponent = static_cast<double>(light.Falloff) * std::log(ratio) / std::log(cosMiddle);
+    cone.exponent = static_cast<float>(std::min(128.0, std::max(0.0, exponent)));
+  }
+  return cone;
+}
+
 void SendLight(GLenum name, const D3DLIGHT9& light) {
   GLfloat value[4];
   ColorValue(light.Diffuse, value);
@@ -149,11 +178,11 @@ void SendLight(GLenum name, const D3DLIGHT9& light) {
   glLightf(name, GL_LINEAR_ATTENUATION, light.Attenuation1);
   glLightf(name, GL_QUADRATIC_ATTENUATION, light.Attenuation2);
   if (light.Type == D3DLIGHT_SPOT) {
-    // Direct3D's inner/outer cone has no exact OpenGL match: cut at the outer cone.
     GLfloat direction[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
     glLightfv(name, GL_SPOT_DIRECTION, direction);
-    glLightf(name, GL_SPOT_CUTOFF, std::min(90.0f, std::max(0.0f, light.Phi * 28.6478897565f)));
-    glLightf(name, GL_SPOT_EXPONENT, std::min(128.0f, std::max(0.0f, light.Falloff)));
+    SpotCone cone = SpotConeOf(light);
+    glLightf(name, GL_SPOT_CUTOFF, cone.cutoffDegrees);
+    glLightf(name, GL_SPOT_EXPONENT, cone.exponent);
   } else {
     glLightf(name, GL_SPOT_CUTOFF, 180.0f);
   }
@@ -408,4 +437,5 @@ void GlRenderer::Draw(const GlDraw& draw) {
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  CheckGlError("Draw");
 }

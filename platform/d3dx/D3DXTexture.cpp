@@ -1,34 +1,90 @@
 #include "platform/d3dx/D3DXTexture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <memory>
+#include <cstring>
+#include <new>
 #include <vector>
 
+#include "platform/base/DebugOutput.h"
 #include "platform/d3dx/ImageDecoders.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// An image file named by a model may be anything: only a regular file is
+// read, opened without blocking (a FIFO would wait for a writer for ever),
+// and only up to the size an image can take (/dev/zero never ends).
+void ReportUnreadable(const char* path, const char* reason) {
+  char entry[1024];
+  std::snprintf(entry, sizeof(entry), "D3DX: (ERROR) : texture file '%s' %s\n", path, reason);
+  OutputDebugStringA(entry);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd(fd) {}
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd; }
+
+ private:
+  int fd;
 };
 
-// Reads in chunks until the end rather than trusting a seek to the end,
-// which reports nonsense sizes for directories and special files.
-bool ReadWholeFile(const char* path, std::vector<BYTE>* bytes) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-  if (!file) return false;
-  constexpr size_t kChunk = 1 << 16;
+// A missing file is not reported here: the caller may look elsewhere for it.
+HRESULT ReadTextureFile(const char* path, std::vector<BYTE>* bytes) {
+  Descriptor file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.Get() < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) ReportUnreadable(path, std::strerror(errno));
+    return D3DXERR_INVALIDDATA;
+  }
+  struct stat status;
+  if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    ReportUnreadable(path, "is not a regular file");
+    return D3DXERR_INVALIDDATA;
+  }
+  char tooLarge[96];
+  std::snprintf(tooLarge, sizeof(tooLarge), "is larger than the %llu bytes an image can take",
+                static_cast<unsigned long long>(kMaxImageFileBytes));
+  if (static_cast<uint64_t>(status.st_size) > kMaxImageFileBytes) {
+    ReportUnreadable(path, tooLarge);
+    return D3DXERR_INVALIDDATA;
+  }
+  // The size stated is only a first guess: a file may grow while it is read, and
+  // some (under /proc) state 0.
   size_t used = 0;
+  size_t capacity = static_cast<size_t>(status.st_size) + 1;
   for (;;) {
-    bytes->resize(used + kChunk);
-    const size_t got = std::fread(bytes->data() + used, 1, kChunk, file.get());
-    used += got;
-    if (got < kChunk) break;
+    try {
+      bytes->resize(capacity);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    const ssize_t got = read(file.Get(), bytes->data() + used, capacity - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ReportUnreadable(path, std::strerror(errno));
+      return D3DXERR_INVALIDDATA;
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+    if (used > kMaxImageFileBytes) {
+      ReportUnreadable(path, tooLarge);
+      return D3DXERR_INVALIDDATA;
+    }
+    if (used == capacity) capacity = static_cast<size_t>(std::min<uint64_t>(kMaxImageFileBytes + 1, 2 * capacity));
   }
   bytes->resize(used);
-  return std::ferror(file.get()) == 0;
+  return D3D_OK;
 }
 
 D3DXIMAGE_FILEFORMAT FileFormatOf(ImageFileFormat format) {
@@ -115,7 +171,8 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* srcFi
                                      PALETTEENTRY* /*palette*/, IDirect3DTexture9** texture) {
   if (device == nullptr || srcFile == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
   std::vector<BYTE> bytes;
-  if (!ReadWholeFile(srcFile, &bytes)) return D3DXERR_INVALIDDATA;
+  const HRESULT read = ReadTextureFile(srcFile, &bytes);
+  if (FAILED(read)) return read;
   DecodedImage image;
   ImageFileFormat fileFormat;
   const HRESULT decoded = DecodeImage(bytes.data(), bytes.size(), &image, &fileFormat);
@@ -137,7 +194,11 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* srcFi
   if (targetWidth != image.width || targetHeight != image.height) {
     const DWORD kind = filter & 0xFF;
     const bool linear = !(kind == D3DX_FILTER_NONE || kind == D3DX_FILTER_POINT);
-    image = Resized(image, targetWidth, targetHeight, linear);
+    try {
+      image = Resized(image, targetWidth, targetHeight, linear);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
   }
   if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) {
     format = image.hasAlpha || colorKey != 0 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;

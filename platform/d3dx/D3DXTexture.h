@@ -57,9 +57,12 @@ struct PALETTEENTRY {
 // - colorKey: when not 0, texels equal to this ARGB value (alpha 0xFF for
 //   files without alpha) become transparent black.
 // - srcInfo receives the file's size and kind when not NULL; palette is unused.
-// A missing, unreadable or undecodable file gives D3DXERR_INVALIDDATA; a NULL
-// device, file name or output gives D3DERR_INVALIDCALL; a failing device call
-// gives its result. *texture is written only on success.
+// A missing, unreadable or undecodable file gives D3DXERR_INVALIDDATA. Only a
+// regular file is read, and only when it is not larger than any image can be
+// (kMaxImageFileBytes); anything else, and a read error, is reported on the
+// debugger output. A NULL device, file name or output gives D3DERR_INVALIDCALL;
+// memory that runs out gives E_OUTOFMEMORY; a failing device call gives its
+// result. *texture is written only on success.
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* srcFile, UINT width, UINT height,
                                      UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
                                      DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "platform/d3dx/ImageDecoders.h"
 
@@ -56,12 +58,28 @@ inline bool ValidImageSize(uint64_t width, uint64_t height) {
   return width > 0 && height > 0 && width <= kMaxImageDimension && height <= kMaxImageDimension;
 }
 
-// Sizes the image's texel array once its dimensions are known to be valid.
-inline void AllocateImage(DecodedImage* image, UINT width, UINT height, bool hasAlpha) {
+// Sizes the image's texel array once its dimensions are known to be valid;
+// false when memory runs out (the decoder then answers E_OUTOFMEMORY).
+inline bool AllocateImage(DecodedImage* image, UINT width, UINT height, bool hasAlpha) {
   image->width = width;
   image->height = height;
   image->hasAlpha = hasAlpha;
-  image->rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+  try {
+    image->rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// Sizes a palette of `entries` RGBA entries; false when memory runs out.
+inline bool AllocatePalette(std::vector<BYTE>* palette, size_t entries) {
+  try {
+    palette->resize(entries * 4);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 // The value of a channel under a bit mask, scaled to 0..255 (0 without mask).

@@ -84,7 +84,7 @@ HRESULT DecodeBmp(const BYTE* data, size_t size, DecodedImage* image) {
   if (info.bitCount == 8) {
     const uint32_t entries = info.coloursUsed == 0 ? 256 : info.coloursUsed;
     if (entries > 256 || bytes.Remaining() / info.paletteEntryBytes < entries) return D3DXERR_INVALIDDATA;
-    palette.resize(entries * 4);
+    if (!AllocatePalette(&palette, entries)) return E_OUTOFMEMORY;
     for (uint32_t i = 0; i < entries; ++i) {
       const BYTE* p = bytes.Here() + i * info.paletteEntryBytes;
       palette[i * 4] = p[2], palette[i * 4 + 1] = p[1], palette[i * 4 + 2] = p[0], palette[i * 4 + 3] = 255;
@@ -102,7 +102,7 @@ HRESULT DecodeBmp(const BYTE* data, size_t size, DecodedImage* image) {
   const bool hasAlpha = info.bitCount == 32 && info.masks[3] != 0;
 
   DecodedImage decoded;
-  AllocateImage(&decoded, static_cast<UINT>(width), static_cast<UINT>(rows), hasAlpha);
+  if (!AllocateImage(&decoded, static_cast<UINT>(width), static_cast<UINT>(rows), hasAlpha)) return E_OUTOFMEMORY;
   for (size_t fileRow = 0; fileRow < rows; ++fileRow) {
     const BYTE* p = data + pixelOffset + fileRow * stride;
     BYTE* out = &decoded.rgba[(topDown ? fileRow : rows - 1 - fileRow) * width * 4];

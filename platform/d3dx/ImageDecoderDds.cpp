@@ -1,6 +1,6 @@
-#include <cstring>
 #include <utility>
 
+#include "platform/d3d9/DxtDecoder.h"
 #include "platform/d3dx/ImageBytes.h"
 #include "platform/d3dx/ImageDecoders.h"
 
@@ -41,107 +41,28 @@ bool ReadHeader(ImageBytes* bytes, DdsHeader* h) {
   return h->size == kHeaderSize && h->pfSize == kPixelFormatSize && bytes->Seek(kDataOffset);
 }
 
-uint32_t Le16(const BYTE* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
-
-void Colour565(uint32_t v, BYTE* out) {
-  const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-  out[0] = static_cast<BYTE>((r << 3) | (r >> 2));
-  out[1] = static_cast<BYTE>((g << 2) | (g >> 4));
-  out[2] = static_cast<BYTE>((b << 3) | (b >> 2));
-  out[3] = 255;
-}
-
-// The 16 RGBA texels of a colour block. Without `alwaysFourColours` (DXT1) a
-// first endpoint not above the second selects three colours and transparent
-// black.
-void DecodeColourBlock(const BYTE* block, bool alwaysFourColours, BYTE texels[16][4]) {
-  const uint32_t c0 = Le16(block), c1 = Le16(block + 2);
-  BYTE palette[4][4];
-  Colour565(c0, palette[0]);
-  Colour565(c1, palette[1]);
-  if (alwaysFourColours || c0 > c1) {
-    for (int c = 0; c < 3; ++c) {
-      palette[2][c] = static_cast<BYTE>((2 * palette[0][c] + palette[1][c] + 1) / 3);
-      palette[3][c] = static_cast<BYTE>((palette[0][c] + 2 * palette[1][c] + 1) / 3);
-    }
-    palette[2][3] = palette[3][3] = 255;
-  } else {
-    for (int c = 0; c < 3; ++c) palette[2][c] = static_cast<BYTE>((palette[0][c] + palette[1][c] + 1) / 2);
-    palette[2][3] = 255;
-    std::memset(palette[3], 0, 4);
-  }
-  for (int i = 0; i < 16; ++i) {
-    const uint32_t index = (block[4 + i / 4] >> (2 * (i % 4))) & 3;
-    std::memcpy(texels[i], palette[index], 4);
-  }
-}
-
-// DXT3: sixteen explicit 4-bit alphas.
-void DecodeExplicitAlpha(const BYTE* block, BYTE texels[16][4]) {
-  for (int i = 0; i < 16; ++i) {
-    const uint32_t nibble = (block[i / 2] >> (4 * (i % 2))) & 15;
-    texels[i][3] = static_cast<BYTE>(nibble * 17);
-  }
-}
-
-// DXT5: two endpoints and sixteen 3-bit indices into an 8-entry ramp.
-void DecodeInterpolatedAlpha(const BYTE* block, BYTE texels[16][4]) {
-  const uint32_t a0 = block[0], a1 = block[1];
-  uint32_t ramp[8] = {a0, a1};
-  if (a0 > a1) {
-    for (uint32_t i = 1; i < 7; ++i) ramp[i + 1] = ((7 - i) * a0 + i * a1 + 3) / 7;
-  } else {
-    for (uint32_t i = 1; i < 5; ++i) ramp[i + 1] = ((5 - i) * a0 + i * a1 + 2) / 5;
-    ramp[6] = 0;
-    ramp[7] = 255;
-  }
-  uint64_t bits = 0;
-  for (int i = 0; i < 6; ++i) bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
-  for (int i = 0; i < 16; ++i) texels[i][3] = static_cast<BYTE>(ramp[(bits >> (3 * i)) & 7]);
-}
-
-enum class Compression { Dxt1, Dxt3, Dxt5 };
-
-void DecodeBlocks(const BYTE* in, Compression compression, DecodedImage* image) {
-  const size_t blockBytes = compression == Compression::Dxt1 ? 8 : 16;
-  const size_t blocksWide = (image->width + 3) / 4, blocksHigh = (image->height + 3) / 4;
-  for (size_t by = 0; by < blocksHigh; ++by) {
-    for (size_t bx = 0; bx < blocksWide; ++bx, in += blockBytes) {
-      BYTE texels[16][4];
-      const BYTE* colour = compression == Compression::Dxt1 ? in : in + 8;
-      DecodeColourBlock(colour, compression != Compression::Dxt1, texels);
-      if (compression == Compression::Dxt3) DecodeExplicitAlpha(in, texels);
-      if (compression == Compression::Dxt5) DecodeInterpolatedAlpha(in, texels);
-      // Blocks overhang images whose sides are not multiples of 4.
-      for (size_t i = 0; i < 16; ++i) {
-        const size_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
-        if (x < image->width && y < image->height) std::memcpy(&image->rgba[(y * image->width + x) * 4], texels[i], 4);
-      }
-    }
-  }
-}
-
 HRESULT DecodeCompressed(const DdsHeader& h, ImageBytes* bytes, DecodedImage* image) {
-  Compression compression;
+  D3DFORMAT format;
   switch (h.fourCc) {
     case FourCc('D', 'X', 'T', '1'):
-      compression = Compression::Dxt1;
+      format = D3DFMT_DXT1;
       break;
     case FourCc('D', 'X', 'T', '3'):
-      compression = Compression::Dxt3;
+      format = D3DFMT_DXT3;
       break;
     case FourCc('D', 'X', 'T', '5'):
-      compression = Compression::Dxt5;
+      format = D3DFMT_DXT5;
       break;
     default:
       return D3DXERR_INVALIDDATA;
   }
-  const size_t blockBytes = compression == Compression::Dxt1 ? 8 : 16;
   const size_t blocks = static_cast<size_t>((h.width + 3) / 4) * ((h.height + 3) / 4);
-  if (bytes->Remaining() / blockBytes < blocks) return D3DXERR_INVALIDDATA;
+  if (bytes->Remaining() / DxtBlockBytes(format) < blocks) return D3DXERR_INVALIDDATA;
   DecodedImage decoded;
-  AllocateImage(&decoded, h.width, h.height, true);
-  DecodeBlocks(bytes->Here(), compression, &decoded);
+  if (!AllocateImage(&decoded, h.width, h.height, true)) return E_OUTOFMEMORY;
+  DecodeDxtLevel(format, h.width, h.height, bytes->Here(), decoded.rgba.data());
+  // The decoder gives B, G, R, A; images are R, G, B, A.
+  for (size_t i = 0; i < decoded.rgba.size(); i += 4) std::swap(decoded.rgba[i], decoded.rgba[i + 2]);
   *image = std::move(decoded);
   return S_OK;
 }
@@ -157,7 +78,7 @@ HRESULT DecodeUncompressed(const DdsHeader& h, ImageBytes* bytes, DecodedImage* 
     return D3DXERR_INVALIDDATA;
   }
   DecodedImage decoded;
-  AllocateImage(&decoded, h.width, h.height, hasAlpha);
+  if (!AllocateImage(&decoded, h.width, h.height, hasAlpha)) return E_OUTOFMEMORY;
   BYTE* out = decoded.rgba.data();
   for (size_t y = 0; y < h.height; ++y) {
     const BYTE* in = bytes->Here() + y * pitch;

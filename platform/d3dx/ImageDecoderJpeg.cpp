@@ -30,8 +30,8 @@ void FailOnWarning(j_common_ptr info, int level) {
 }
 
 // setjmp lives in a frame that owns no object with a destructor; the caller
-// keeps the image, and the decompressor is destroyed on both paths here.
-bool DecodeInto(const BYTE* data, size_t size, DecodedImage* image) {
+// keeps the image, and the decompressor is destroyed on every path here.
+HRESULT DecodeInto(const BYTE* data, size_t size, DecodedImage* image) {
   jpeg_decompress_struct info;
   JpegErrorManager errors;
   info.err = jpeg_std_error(&errors.base);
@@ -39,7 +39,7 @@ bool DecodeInto(const BYTE* data, size_t size, DecodedImage* image) {
   errors.base.emit_message = FailOnWarning;
   if (setjmp(errors.exit)) {
     jpeg_destroy_decompress(&info);
-    return false;
+    return D3DXERR_INVALIDDATA;
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
@@ -47,11 +47,14 @@ bool DecodeInto(const BYTE* data, size_t size, DecodedImage* image) {
   const uint64_t pixels = static_cast<uint64_t>(info.image_width) * info.image_height;
   if (!ValidImageSize(info.image_width, info.image_height) || pixels > kMaxPixelsPerByte * size + kSlackPixels) {
     jpeg_destroy_decompress(&info);
-    return false;
+    return D3DXERR_INVALIDDATA;
   }
   info.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
-  AllocateImage(image, info.output_width, info.output_height, false);
+  if (!AllocateImage(image, info.output_width, info.output_height, false)) {
+    jpeg_destroy_decompress(&info);
+    return E_OUTOFMEMORY;
+  }
   const size_t rowBytes = static_cast<size_t>(info.output_width) * 4;
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = &image->rgba[info.output_scanline * rowBytes];
@@ -59,14 +62,15 @@ bool DecodeInto(const BYTE* data, size_t size, DecodedImage* image) {
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  return true;
+  return S_OK;
 }
 
 }  // namespace
 
 HRESULT DecodeJpeg(const BYTE* data, size_t size, DecodedImage* image) {
   DecodedImage decoded;
-  if (!DecodeInto(data, size, &decoded)) return D3DXERR_INVALIDDATA;
+  const HRESULT hr = DecodeInto(data, size, &decoded);
+  if (FAILED(hr)) return hr;
   *image = std::move(decoded);
   return S_OK;
 }

@@ -61,7 +61,7 @@ HRESULT DecodePng(const BYTE* data, size_t size, DecodedImage* image) {
   const bool hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   png.format = PNG_FORMAT_RGBA;
   DecodedImage decoded;
-  AllocateImage(&decoded, png.width, png.height, hasAlpha);
+  if (!AllocateImage(&decoded, png.width, png.height, hasAlpha)) return E_OUTOFMEMORY;
   if (!png_image_finish_read(&png, nullptr, decoded.rgba.data(), 0, nullptr)) return D3DXERR_INVALIDDATA;
   *image = std::move(decoded);
   return S_OK;

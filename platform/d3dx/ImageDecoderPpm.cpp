@@ -52,7 +52,7 @@ HRESULT DecodePpm(const BYTE* data, size_t size, DecodedImage* image) {
   if (bytes.Remaining() / (3 * sampleBytes) < pixels) return D3DXERR_INVALIDDATA;
 
   DecodedImage decoded;
-  AllocateImage(&decoded, width, height, false);
+  if (!AllocateImage(&decoded, width, height, false)) return E_OUTOFMEMORY;
   const BYTE* in = bytes.Here();
   for (size_t i = 0; i < pixels; ++i) {
     for (size_t c = 0; c < 3; ++c, in += sampleBytes) {

@@ -184,7 +184,7 @@ HRESULT DecodeTga(const BYTE* data, size_t size, DecodedImage* image) {
     // A true-colour image may carry a map it does not use: skip it.
     if ((h.imageType & ~kTypeRle) == kTypeColourMapped) {
       const bool alphaBit = (h.descriptor & kDescriptorAlphaBits) != 0;
-      palette.resize(static_cast<size_t>(h.mapLength) * 4);
+      if (!AllocatePalette(&palette, h.mapLength)) return E_OUTOFMEMORY;
       for (size_t i = 0; i < h.mapLength; ++i) {
         ColourToRgba(bytes.Here() + i * entryBytes, h.mapEntryBits, alphaBit, &palette[i * 4]);
       }
@@ -202,7 +202,7 @@ HRESULT DecodeTga(const BYTE* data, size_t size, DecodedImage* image) {
   if (bytes.Remaining() < needed) return D3DXERR_INVALIDDATA;
 
   DecodedImage decoded;
-  AllocateImage(&decoded, h.width, h.height, HasAlpha(h));
+  if (!AllocateImage(&decoded, h.width, h.height, HasAlpha(h))) return E_OUTOFMEMORY;
   const TgaPlacer placer(&decoded, h.descriptor);
   const bool ok = rle ? DecodeRle(&bytes, format, placer, pixels) : DecodeRaw(&bytes, format, placer, pixels);
   if (!ok) return D3DXERR_INVALIDDATA;

@@ -3,15 +3,21 @@
 // Every decoder accepts any byte string: a truncated or inconsistent file, a
 // size over kMaxImageDimension, or a header that promises more pixels than
 // its data can hold gives D3DXERR_INVALIDDATA, without reading outside the
-// bytes and before any large allocation.
+// bytes and before any large allocation. Memory that runs out gives
+// E_OUTOFMEMORY.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
 
 constexpr UINT kMaxImageDimension = 16384;
+// The largest file worth reading for an image: every texel of the largest
+// image at the widest texel a format stores (16-bit RGBA, 8 bytes), with room
+// for headers, palettes, row filters and chunk framing.
+constexpr uint64_t kMaxImageFileBytes = uint64_t{kMaxImageDimension} * kMaxImageDimension * 8 + (uint64_t{32} << 20);
 
 enum class ImageFileFormat { Bmp, Jpeg, Tga, Png, Dds, Ppm };
 

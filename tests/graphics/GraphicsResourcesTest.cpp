@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
 
 #include "AllocationFaults.h"
 #include "GraphicsTestSupport.h"
@@ -297,13 +298,39 @@ TEST_F(GraphicsResourcesTest, TexturesAreLookedUpInTheDataFolderSecond) {
   EXPECT_STREQ(data->GetClassName().GetText(), "Texture");
   EXPECT_EQ(log.Text(), "");
 
-  Texture* missing = nullptr;
-  EXPECT_EQ(graphics->CreateTexture("nowhere.tga", &missing), TSE_SUBFUNCTION);
-  EXPECT_EQ(missing, nullptr);
-  EXPECT_TRUE(log.Contains("Msg : 'Texture 'nowhere.tga' : loading failed'"));
-  EXPECT_EQ(log.Count("[TSGraphics::CreateTexture()] Error"), 1);
   here->Release();
   data->Release();
+}
+
+// A texture that cannot be loaded fails with D3DX's answer; the entry says
+// whether no file was there, or one was and did not load.
+TEST_F(GraphicsResourcesTest, ATextureThatDoesNotLoadSaysWhetherItsFileWasThere) {
+  mkdir("data", 0755);
+  const char damaged[] = "not an image";
+  for (const char* path : {"damaged-here.tga", "data/damaged-in-data.tga"}) {
+    std::FILE* file = std::fopen(path, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(damaged, 1, sizeof(damaged), file);
+    std::fclose(file);
+  }
+  struct Case {
+    const char* name;
+    const char* entry;
+  };
+  const Case cases[] = {
+      {"nowhere.tga", "Texture 'nowhere.tga' : file not found (looked for 'nowhere.tga' and './data/nowhere.tga')"},
+      {"damaged-here.tga", "Texture 'damaged-here.tga' : loading failed"},
+      {"damaged-in-data.tga", "Texture 'damaged-in-data.tga' : loading failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.Clear();
+    Texture* texture = nullptr;
+    EXPECT_EQ(graphics->CreateTexture(c.name, &texture), TSE_SUBFUNCTION);
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_TRUE(log.Contains("D3DXERR_INVALIDDATA (0x88760B59), Msg : '" + std::string(c.entry) + "'")) << log.Text();
+    EXPECT_EQ(log.Count("[TSGraphics::CreateTexture()] Error"), 1);
+  }
 }
 
 }  // namespace

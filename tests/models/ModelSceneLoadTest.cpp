@@ -253,7 +253,9 @@ TEST_F(SceneTest, MissingTextureFailsTheModelNamingItWhole) {
     ASSERT_TRUE(SaveWithLib3ds(path, {Plain("M", kGrey, texture)}, {Triangle("A", "M")}));
     log.Clear();
     EXPECT_EQ(LoadMeta(path), TSE_SUBFUNCTION);
-    EXPECT_TRUE(log.Contains("Msg : 'Texture '" + texture + "' : loading failed'")) << log.Text();
+    EXPECT_TRUE(log.Contains("Msg : 'Texture '" + texture + "' : file not found (looked for '" + texture +
+                             "' and './data/" + texture + "')'"))
+        << log.Text();
     EXPECT_TRUE(log.Contains("Msg : 'Error while loading the Model " + path + "'"));
   }
 }

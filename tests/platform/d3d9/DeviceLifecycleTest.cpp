@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "DeviceFixture.h"
 
@@ -144,18 +146,94 @@ TEST_F(DeviceLifecycleTest, ResetRestoresEveryDefaultAndResizes) {
   vb->Release();
 }
 
-TEST_F(DeviceLifecycleTest, ObjectsMadeAfterAResetHaveFreshAddresses) {
-  std::set<const void*> seen;
-  D3DPRESENT_PARAMETERS parameters = SmallPresentParameters(true);
-  for (int round = 0; round < 4; ++round) {
-    IDirect3DVertexBuffer9* vb = NewBuffer(D3DPOOL_DEFAULT);
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
-    EXPECT_TRUE(seen.insert(vb).second);
-    EXPECT_TRUE(seen.insert(texture).second);
-    vb->Release();
-    texture->Release();
-    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+// One resource of each kind, made, bound to the device and unbound again.
+struct ResourceKind {
+  const char* name;
+  std::function<void*(IDirect3DDevice9*)> make;
+  std::function<HRESULT(IDirect3DDevice9*, void*)> bind;  // NULL unbinds
+  std::function<ULONG(void*)> release;
+};
+
+std::vector<ResourceKind> ResourceKinds() {
+  return {
+      {"vertex buffer",
+       [](IDirect3DDevice9* device) -> void* {
+         IDirect3DVertexBuffer9* buffer = nullptr;
+         EXPECT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer, nullptr), D3D_OK);
+         return buffer;
+       },
+       [](IDirect3DDevice9* device, void* resource) {
+         return device->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(resource), 0, 16);
+       },
+       [](void* resource) { return static_cast<IDirect3DVertexBuffer9*>(resource)->Release(); }},
+      {"index buffer",
+       [](IDirect3DDevice9* device) -> void* {
+         IDirect3DIndexBuffer9* buffer = nullptr;
+         EXPECT_EQ(device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &buffer, nullptr),
+                   D3D_OK);
+         return buffer;
+       },
+       [](IDirect3DDevice9* device, void* resource) {
+         return device->SetIndices(static_cast<IDirect3DIndexBuffer9*>(resource));
+       },
+       [](void* resource) { return static_cast<IDirect3DIndexBuffer9*>(resource)->Release(); }},
+      {"texture",
+       [](IDirect3DDevice9* device) -> void* {
+         IDirect3DTexture9* texture = nullptr;
+         EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
+         return static_cast<IDirect3DBaseTexture9*>(texture);
+       },
+       [](IDirect3DDevice9* device, void* resource) {
+         return device->SetTexture(0, static_cast<IDirect3DBaseTexture9*>(resource));
+       },
+       [](void* resource) { return static_cast<IDirect3DBaseTexture9*>(resource)->Release(); }},
+  };
+}
+
+// A released resource's record goes once nothing binds it, so creating and
+// releasing (every reset and shadow toggle does) keeps the device's memory flat.
+TEST_F(DeviceLifecycleTest, ReleasedResourcesLeaveNoRecordOnceUnbound) {
+  constexpr int kPairs = 1000;
+  for (const ResourceKind& kind : ResourceKinds()) {
+    for (bool bound : {false, true}) {
+      SCOPED_TRACE(std::string(kind.name) + (bound ? ", released while bound" : ""));
+      for (int pair = 0; pair < kPairs; ++pair) {
+        void* resource = kind.make(device);
+        ASSERT_NE(resource, nullptr);
+        if (bound) {
+          ASSERT_EQ(kind.bind(device, resource), D3D_OK);
+        }
+        ASSERT_EQ(kind.release(resource), 0u);
+        // A bound resource lives on for its binding, and goes with it.
+        ASSERT_EQ(GetResourceRecordCount(device), bound ? 1u : 0u);
+        if (bound) {
+          ASSERT_EQ(kind.bind(device, nullptr), D3D_OK);
+        }
+        ASSERT_EQ(GetResourceRecordCount(device), 0u);
+      }
+      EXPECT_EQ(GetRefCount(device), 1u);
+    }
+  }
+}
+
+// The device knows its objects by address: once a record is gone, a stale
+// pointer to its object is refused rather than followed, and a new object
+// that the allocator puts at the same address starts afresh.
+TEST_F(DeviceLifecycleTest, AStalePointerIsRefusedAndAReusedAddressIsANewObject) {
+  for (const ResourceKind& kind : ResourceKinds()) {
+    SCOPED_TRACE(kind.name);
+    void* stale = kind.make(device);
+    ASSERT_EQ(kind.release(stale), 0u);
+    EXPECT_EQ(kind.bind(device, stale), D3DERR_INVALIDCALL);
+    // glibc hands the freed address back at once; the sanitizer build's quarantine does not.
+    for (int round = 0; round < 20; ++round) {
+      void* resource = kind.make(device);
+      EXPECT_EQ(GetResourceRecordCount(device), 1u);
+      EXPECT_EQ(kind.bind(device, resource), D3D_OK);
+      EXPECT_EQ(kind.bind(device, nullptr), D3D_OK);
+      EXPECT_EQ(kind.release(resource), 0u);
+    }
+    EXPECT_EQ(GetResourceRecordCount(device), 0u);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "DeviceFixture.h"
 
@@ -133,6 +135,69 @@ TEST_F(LightingTest, FixedFunctionLightingMatchesDirect3DsEquation) {
       ASSERT_EQ(Draw(quad, D3DFVF_XYZ), D3D_OK);
     }
     EXPECT_TRUE(ColorNear(Expected(c), ReadPixel(device, 32, 32), 3));
+  }
+}
+
+// Direct3D's spot factor: full inside the inner cone, none outside the outer one,
+// ((cos a - cos Phi/2) / (cos Theta/2 - cos Phi/2)) ^ Falloff in between.
+float SpotFactor(float angle, float theta, float phi, float falloff) {
+  const float inner = std::cos(theta / 2), outer = std::cos(phi / 2), rho = std::cos(angle);
+  if (rho > inner) return 1.0f;
+  if (rho <= outer) return 0.0f;
+  return std::pow((rho - outer) / (inner - outer), falloff);
+}
+
+// A spot light at the eye looks straight at a quad lit per vertex, one vertex on
+// every pixel centre: along a row, pixel x sees the light at atan((x / 32 - 1) / 0.5).
+TEST_F(LightingTest, SpotLightsLightInsideTheirConeAndFallOffToItsEdge) {
+  constexpr float kDegree = 3.14159265f / 180.0f;
+  constexpr float kDepth = 0.5f;  // the quad's distance from the light
+  struct SpotCase {
+    const char* name;
+    float thetaDegrees, phiDegrees, falloff;
+    int insideX;  // a pixel between the centre and the outer cone
+    int outsideX;
+  };
+  const SpotCase cases[] = {
+      {"falloff between the cones", 40, 80, 1, 41, 50},
+      {"a hard edge lights fully up to it", 80, 80, 1, 44, 50},
+      {"a steep falloff", 20, 100, 3, 41, 55},
+  };
+  material.Diffuse = Value(1, 1, 1);
+  material.Ambient = material.Specular = material.Emissive = Value(0, 0, 0);
+  device->SetMaterial(&material);
+  // The quad: 64 x 64 cells over the whole target, facing the light.
+  std::vector<LitVertex> quad;
+  auto corner = [](int i, int j) { return LitVertex{i / 32.0f - 1, 1 - j / 32.0f, kDepth, 0, 0, -1}; };
+  for (int j = 0; j < 64; ++j) {
+    for (int i = 0; i < 64; ++i) {
+      for (auto [di, dj] : {std::pair{0, 0}, {1, 0}, {0, 1}, {0, 1}, {1, 0}, {1, 1}}) {
+        quad.push_back(corner(i + di, j + dj));
+      }
+    }
+  }
+  for (const SpotCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    D3DLIGHT9 light;
+    std::memset(&light, 0, sizeof(light));
+    light.Type = D3DLIGHT_SPOT;
+    light.Diffuse = Value(1, 1, 1);
+    light.Direction = {0.0f, 0.0f, 1.0f};
+    light.Range = 1000.0f;
+    light.Attenuation0 = 1.0f;
+    light.Theta = c.thetaDegrees * kDegree;
+    light.Phi = c.phiDegrees * kDegree;
+    light.Falloff = c.falloff;
+    ASSERT_EQ(device->SetLight(0, &light), D3D_OK);
+    ASSERT_EQ(device->LightEnable(0, TRUE), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(Draw(quad, kLitFvf), D3D_OK);
+    for (int x : {32, c.insideX, c.outsideX}) {
+      SCOPED_TRACE(x);
+      const float angle = std::atan((x / 32.0f - 1) / kDepth);
+      const float lit = std::cos(angle) * SpotFactor(angle, light.Theta, light.Phi, light.Falloff);
+      EXPECT_TRUE(ColorNear(ToColor({lit, lit, lit}), ReadPixel(device, x, 32), 6));
+    }
   }
 }
 

@@ -8,21 +8,27 @@ namespace {
 
 std::atomic<bool> watching{false};
 std::atomic<size_t> largest{0};
+std::atomic<bool> counting{false};
+std::atomic<size_t> requests{0};
+size_t failingRequest = 0;
 
-void Record(size_t size) {
-  if (!watching.load(std::memory_order_relaxed)) return;
+// False when this request is the one to fail.
+bool Record(size_t size) {
+  if (counting.load(std::memory_order_relaxed) && requests++ == failingRequest) return false;
+  if (!watching.load(std::memory_order_relaxed)) return true;
   size_t seen = largest.load(std::memory_order_relaxed);
   while (size > seen && !largest.compare_exchange_weak(seen, size)) {
   }
+  return true;
 }
 
 void* Allocate(size_t size) {
-  Record(size);
+  if (!Record(size)) return nullptr;
   return std::malloc(size == 0 ? 1 : size);
 }
 
 void* AllocateAligned(size_t size, std::align_val_t alignment) {
-  Record(size);
+  if (!Record(size)) return nullptr;
   const size_t align = static_cast<size_t>(alignment);
   return std::aligned_alloc(align, (size + align - 1) / align * align);
 }
@@ -66,4 +72,16 @@ size_t LargestAllocationDuring(const std::function<void()>& work) {
   work();
   watching = false;
   return largest;
+}
+
+size_t AllocationsDuring(size_t failing, const std::function<void()>& work) {
+  struct Stop {
+    ~Stop() { counting = false; }  // also when `work` lets an exception out
+  } stop;
+  failingRequest = failing;
+  requests = 0;
+  counting = true;
+  work();
+  counting = false;
+  return requests;
 }

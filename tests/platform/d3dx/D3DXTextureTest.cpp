@@ -1,12 +1,23 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <thread>
+#include <utility>
 
+#include "AllocationProbe.h"
 #include "TestImageEncoders.h"
 #include "platform/d3d9/D3D9TestControl.h"
 #include "platform/d3dx/D3DXTexture.h"
+#include "platform/d3dx/ImageDecoders.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -178,6 +189,116 @@ TEST_F(D3DXTextureTest, FailuresLeaveNoTexture) {
   EXPECT_EQ(D3DERR_INVALIDCALL, Load(good, nullptr));
   EXPECT_EQ(D3DERR_INVALIDCALL, D3DXCreateTextureFromFileA(nullptr, good.c_str(), &texture));
   EXPECT_EQ(D3DERR_INVALIDCALL, D3DXCreateTextureFromFileA(device, nullptr, &texture));
+}
+
+// A texture name comes from a model file and may name anything. Only a regular
+// file of at most the size an image can take is read; the rest fail at once,
+// with the reason on the debugger output.
+TEST_F(D3DXTextureTest, OnlyRegularFilesOfAnImagesSizeAreRead) {
+  const std::string fifo = dir.File("fifo.tga");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const std::string huge = dir.File("huge.tga");
+  {
+    // Sparse: no disk space is used, and nothing may read it.
+    std::FILE* file = std::fopen(huge.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    ASSERT_EQ(0, ftruncate(fileno(file), static_cast<off_t>(kMaxImageFileBytes + 1)));
+    std::fclose(file);
+  }
+  // Should the FIFO's open ever wait for a writer, this one comes along and ends the wait.
+  struct Writer {
+    explicit Writer(const std::string& fifo)
+        : thread([this, fifo] {
+            while (!done) {
+              int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) close(fd);
+              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+          }) {}
+    ~Writer() {
+      done = true;
+      thread.join();
+    }
+    std::atomic<bool> done{false};  // before the thread, which reads it from its start
+    std::thread thread;
+  } writer(fifo);
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a directory", dir.Path(), "is not a regular file"},
+      {"an endless device", "/dev/zero", "is not a regular file"},
+      {"a FIFO", fifo, "is not a regular file"},
+      {"a file over the cap", huge,
+       "is larger than the " + std::to_string(kMaxImageFileBytes) + " bytes an image can take"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(D3DXERR_INVALIDDATA, Load(c.path, &texture));
+    EXPECT_EQ(nullptr, texture);
+    EXPECT_EQ("D3DX: (ERROR) : texture file '" + c.path + "' " + c.reason + "\n", log.Text());
+  }
+  // A file that is not there is left to the caller to report: it may look elsewhere.
+  LogCapture log;
+  IDirect3DTexture9* texture = nullptr;
+  EXPECT_EQ(D3DXERR_INVALIDDATA, Load(dir.File("none.tga"), &texture));
+  EXPECT_EQ("", log.Text());
+}
+
+// Each allocation of a load fails in turn: the load answers E_OUTOFMEMORY (or
+// copes) and leaves no texture behind.
+TEST_F(D3DXTextureTest, MemoryThatRunsOutIsAFailedLoad) {
+  const TestImage image = MakeTestImage(8, 4, true);
+  TgaOptions mapped;
+  mapped.bits = 8;
+  mapped.colourMapped = true;
+  BmpOptions palette;
+  palette.bits = 8;
+  const std::pair<const char*, Bytes> files[] = {
+      {"a.tga", EncodeTga(image, mapped)},
+      {"b.png", EncodePng(image, true)},
+      {"c.bmp", EncodeBmp(image, palette)},
+      {"d.dds", EncodeDdsRgb(image, true)},
+      {"e.ppm", EncodePpm(image, 255)},
+      {"f.jpg", EncodeJpeg(image, 90)},
+      {"g.dds", MakeDdsBlocks(8, 4, "DXT5", Bytes(32, 0x5A))},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const std::string path = Write(name, bytes);
+    for (size_t failing = 0;; ++failing) {
+      HRESULT hr = E_FAIL;
+      IDirect3DTexture9* texture = nullptr;
+      size_t requests = 0;
+      try {
+        // Scaled, so the resize allocates as well.
+        requests = AllocationsDuring(failing, [&] {
+          hr = D3DXCreateTextureFromFileExA(device, path.c_str(), 16, 8, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                            D3DPOOL_DEFAULT, D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr,
+                                            nullptr, &texture);
+        });
+      } catch (const std::bad_alloc&) {
+        ADD_FAILURE() << "std::bad_alloc from allocation " << failing;
+        continue;
+      }
+      if (SUCCEEDED(hr)) {
+        EXPECT_EQ(0u, texture->Release());
+      }
+      if (failing >= requests) {
+        EXPECT_EQ(D3D_OK, hr);
+        break;
+      }
+      if (FAILED(hr)) {
+        EXPECT_TRUE(hr == E_OUTOFMEMORY || hr == D3DERR_OUTOFVIDEOMEMORY) << failing << std::hex << " 0x" << hr;
+        EXPECT_EQ(nullptr, texture);
+      }
+      EXPECT_EQ(0u, d3d9test::GetLiveResourceCount(device));
+    }
+  }
 }
 
 TEST_F(D3DXTextureTest, ColourKeyBecomesTransparentBlack) {
