@@ -1,6 +1,7 @@
 #include "graphics/IB.h"
 
 #include "core/LogScope.h"
+#include "graphics/DeviceBufferLock.h"
 #include "graphics/ResourceCache.h"
 #include "graphics/TSGraphics.h"
 
@@ -32,17 +33,17 @@ HRESULT IB::Lock(void** data, unsigned short** indicesOut) {
   if (data == nullptr || indicesOut == nullptr) {
     if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
   }
-  HRESULT hr = D3DERR_INVALIDCALL;
-  if (d3dIndexBuffer) hr = d3dIndexBuffer->Lock(0, 2 * indexCount, data, dynamic ? D3DLOCK_DISCARD : 0);
-  if (scope.CheckResult("IDirect3DIndexBuffer9::Lock() failed", TS_AT, hr) < 0) return TSE_SUBFUNCTION;
+  if (LockDeviceBuffer(scope, "IDirect3DIndexBuffer9::Lock() failed", TS_AT, d3dIndexBuffer, 2 * indexCount, dynamic,
+                       data) != S_OK) {
+    return TSE_SUBFUNCTION;
+  }
   *indicesOut = indices;
   return S_OK;
 }
 
 HRESULT IB::Unlock() {
   LogScope scope(this, "Unlock()");
-  HRESULT hr = d3dIndexBuffer ? d3dIndexBuffer->Unlock() : D3DERR_INVALIDCALL;
-  if (scope.CheckResult("-", TS_AT, hr) < 0) return TSE_SUBFUNCTION;
+  if (UnlockDeviceBuffer(scope, TS_AT, d3dIndexBuffer) != S_OK) return TSE_SUBFUNCTION;
   owner->GenConnectivityInfos(this);
   return S_OK;
 }

@@ -1,6 +1,7 @@
 #include "graphics/VB.h"
 
 #include "core/LogScope.h"
+#include "graphics/DeviceBufferLock.h"
 #include "graphics/ResourceCache.h"
 #include "graphics/TSGraphics.h"
 
@@ -42,18 +43,17 @@ HRESULT VB::Lock(void** data, D3DXVECTOR3** positionsOut) {
   if (data == nullptr) {
     if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
   }
-  HRESULT hr = D3DERR_INVALIDCALL;
-  if (d3dVertexBuffer) hr = d3dVertexBuffer->Lock(0, stride * vertexCount, data, dynamic ? D3DLOCK_DISCARD : 0);
-  if (scope.CheckResult("IDirect3DVertexBuffer9::Lock() failed", TS_AT, hr) < 0) return TSE_SUBFUNCTION;
+  if (LockDeviceBuffer(scope, "IDirect3DVertexBuffer9::Lock() failed", TS_AT, d3dVertexBuffer, stride * vertexCount,
+                       dynamic, data) != S_OK) {
+    return TSE_SUBFUNCTION;
+  }
   if (positionsOut) *positionsOut = GetPositions();
   return S_OK;
 }
 
 HRESULT VB::Unlock() {
   LogScope scope(this, "Unlock()");
-  HRESULT hr = d3dVertexBuffer ? d3dVertexBuffer->Unlock() : D3DERR_INVALIDCALL;
-  if (scope.CheckResult("-", TS_AT, hr) < 0) return TSE_SUBFUNCTION;
-  return S_OK;
+  return UnlockDeviceBuffer(scope, TS_AT, d3dVertexBuffer);
 }
 
 unsigned VB::GetCount() { return vertexCount; }

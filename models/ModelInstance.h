@@ -80,26 +80,31 @@ HRESULT LoadModelMeta(LogScope& scope, const char* sourceFile, const ModelLoader
   return TSE_SUBFUNCTION;
 }
 
-// Clone's first steps: checks out and makes the copy with one reference;
-// NULL after a logged failure.
-template <class Model>
-Model* StartClone(LogScope& scope, const char* sourceFile, Model* (*make)(), IObject** out) {
-  if (out == nullptr) {
-    scope.CheckResult("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
-    return nullptr;
-  }
-  Model* copy = make();
-  if (copy == nullptr) {
-    scope.CheckResult("Not Enough Memory", sourceFile, __LINE__, E_OUTOFMEMORY);
-    return nullptr;
-  }
-  copy->AddRef();
-  return copy;
-}
-
 // What a clone shares with its original besides the matrix: it is registered
 // with the graphics manager and holds one more reference to it and to the meta.
 void ShareWithClone(IGraphics* graphics, ModelMeta* meta, IGeometry* copy);
+
+// Clone: a copy with one reference that draws the original's meta with the
+// original's matrix, shared as ShareWithClone says.
+template <class Model>
+HRESULT CloneModel(LogScope& scope, const char* sourceFile, const Model& original, IObject** out) {
+  if (out == nullptr) {
+    scope.CheckResult("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
+    return TSE_SUBFUNCTION;
+  }
+  Model* copy = Model::New();
+  if (copy == nullptr) {
+    scope.CheckResult("Not Enough Memory", sourceFile, __LINE__, E_OUTOFMEMORY);
+    return TSE_SUBFUNCTION;
+  }
+  copy->AddRef();
+  copy->graphics = original.graphics;
+  copy->meta = original.meta;
+  copy->worldMatrix = original.worldMatrix;
+  ShareWithClone(original.graphics, original.meta, copy);
+  *out = copy;
+  return S_OK;
+}
 
 // A model destructor's first step: the entry naming its file ("NO_FILE" when
 // Init failed before the meta existed, so meta is NULL), citing header; then

@@ -68,14 +68,7 @@ const String& ModelScene::GetClassName() {
 
 HRESULT ModelScene::Clone(IObject** out) {
   LogScope scope(this, "Clone()");
-  ModelScene* copy = StartClone(scope, kLogSource, &ModelScene::New, out);
-  if (copy == nullptr) return TSE_SUBFUNCTION;
-  copy->graphics = graphics;
-  copy->meta = meta;
-  copy->worldMatrix = worldMatrix;
-  ShareWithClone(graphics, meta, copy);
-  *out = copy;
-  return S_OK;
+  return CloneModel(scope, kLogSource, *this, out);
 }
 
 HRESULT ModelScene::Render() {

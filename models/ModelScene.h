@@ -8,6 +8,7 @@
 #include "platform/d3dx/D3DXMath.h"
 
 class IGraphics;
+class LogScope;
 class ModelSceneMeta;
 
 // The entries of the destructor cite this header.
@@ -41,6 +42,8 @@ class ModelScene final : public ObjectImpl<ModelScene, IModel> {
 
  private:
   friend class ObjectImpl<ModelScene, IModel>;
+  template <class Model>
+  friend HRESULT CloneModel(LogScope& scope, const char* sourceFile, const Model& original, IObject** out);
   friend HRESULT CreateModelScene(const String& type, const String& command, IGraphics* graphics, IObject** out);
   ModelScene();
   ~ModelScene();

@@ -69,14 +69,7 @@ const String& ModelSkel::GetClassName() {
 
 HRESULT ModelSkel::Clone(IObject** out) {
   LogScope scope(this, "Clone()");
-  ModelSkel* copy = StartClone(scope, kLogSource, &ModelSkel::New, out);
-  if (copy == nullptr) return TSE_SUBFUNCTION;
-  copy->graphics = graphics;
-  copy->meta = meta;
-  copy->worldMatrix = worldMatrix;
-  ShareWithClone(graphics, meta, copy);
-  *out = copy;
-  return S_OK;
+  return CloneModel(scope, kLogSource, *this, out);
 }
 
 HRESULT ModelSkel::SendCommand(DWORD /*command*/, DWORD /*argument*/) {

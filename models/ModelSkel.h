@@ -12,6 +12,7 @@
 #include "platform/d3dx/D3DXMath.h"
 
 class IGraphics;
+class LogScope;
 class ModelSkelMeta;
 
 // The entries of the two destructors cite this header.
@@ -68,6 +69,8 @@ class ModelSkel final : public ObjectImpl<ModelSkel, IModel> {
 
  private:
   friend class ObjectImpl<ModelSkel, IModel>;
+  template <class Model>
+  friend HRESULT CloneModel(LogScope& scope, const char* sourceFile, const Model& original, IObject** out);
   friend HRESULT CreateModelSkel(const String& type, const String& command, IGraphics* graphics, IObject** out);
   ModelSkel();
   ~ModelSkel();
