@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "../platform/file3ds/Writer3ds.h"
 #include "SceneTestSupport.h"
 #include "core/LogScope.h"
 #include "graphics/Texture.h"
+#include "support/Writer3ds.h"
 
 using namespace fixture3ds;
 using d3d9test::Call;
