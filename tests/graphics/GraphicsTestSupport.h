@@ -88,10 +88,8 @@ class FakeModel final : public ObjectImpl<FakeModel, IModel> {
 
 D3DLIGHT9 PointLight(float x, float y, float z, float red = 1.0f, float green = 1.0f, float blue = 1.0f);
 
-// Device calls of one kind in the call log, from position `from` on.
-std::vector<d3d9test::CallRecord> CallsOf(d3d9test::Call call, size_t from = 0, size_t to = SIZE_MAX);
-// The values given to one render state, in order.
-std::vector<uint64_t> RenderStateValues(D3DRENDERSTATETYPE state, size_t from = 0, size_t to = SIZE_MAX);
+// Device calls of one kind in the call log.
+std::vector<d3d9test::CallRecord> CallsOf(d3d9test::Call call);
 
 // A manager with a core, initialised on the test window; SetUp creates the
 // device in the sample's screen mode unless a test wants to do it itself.
