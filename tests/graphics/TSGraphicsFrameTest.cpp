@@ -30,12 +30,12 @@ class GraphicsFrameTest : public GraphicsTest {
     }
     return renders;
   }
-  // The traced draws one letter each, in order: C a clear of the target, S of
-  // the stencil alone, V a shadow volume's draw, M a model's draw.
+  // The traced draws one letter each, in order: S a clear that clears the
+  // stencil, C any other clear, V a shadow volume's draw, M a model's draw.
   static std::string DrawKinds(const std::vector<DrawTrace::Draw>& draws) {
     std::string kinds;
     for (const DrawTrace::Draw& draw : draws) {
-      if (draw.Is(Call::Clear)) kinds += draw.record.args[2] == D3DCLEAR_STENCIL ? 'S' : 'C';
+      if (draw.Is(Call::Clear)) kinds += (draw.record.args[2] & D3DCLEAR_STENCIL) != 0 ? 'S' : 'C';
       if (draw.Is(Call::DrawPrimitive)) kinds += 'V';
       if (draw.Is(Call::DrawIndexedPrimitive)) kinds += 'M';
     }
