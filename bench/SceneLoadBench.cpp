@@ -14,23 +14,23 @@
 #include <cstdlib>
 #include <string>
 
-#include "../tests/platform/file3ds/Writer3ds.h"
 #include "graphics/IGraphics.h"
 #include "models/ModelFactory.h"
 #include "platform/window/Win32Window.h"
+#include "support/FakeCore.h"
 #include "support/OffscreenGraphics.h"
+#include "support/Writer3ds.h"
 
 namespace {
 
 // One graphics manager with a device on an offscreen window, for the whole program.
 IGraphics* Graphics() {
   static IGraphics* graphics = [] {
-    ICore* core = new StubCore;
-    core->AddRef();  // kept for the whole program
+    static FakeCore core;  // kept for the whole program
     HWND window = OpenOffscreenWindow("SceneLoadBench", "bench", WS_POPUP);
     IGraphics* manager = CreateGraphicsObject();
-    core->AddRef();
-    if (manager == nullptr || FAILED(manager->Init(core, window)) ||
+    core.AddRef();
+    if (manager == nullptr || FAILED(manager->Init(&core, window)) ||
         FAILED(manager->SetScreenMode(&kSampleScreenMode))) {
       return static_cast<IGraphics*>(nullptr);
     }

@@ -22,6 +22,7 @@
 #include "models/SkelAnimation.h"
 #include "platform/window/Win32Window.h"
 #include "support/Cal3DWriter.h"
+#include "support/FakeCore.h"
 #include "support/OffscreenGraphics.h"
 #include "support/TempDir.h"
 
@@ -135,10 +136,9 @@ class DeviceFixture {
  public:
   explicit DeviceFixture(const Size& size) {
     window = OpenOffscreenWindow("SkinningBench", "SkinningBench", WS_OVERLAPPED);
-    core->AddRef();
     graphics = CreateGraphicsObject();
-    core->AddRef();
-    if (graphics == nullptr || FAILED(graphics->Init(core, window)) ||
+    core.AddRef();
+    if (graphics == nullptr || FAILED(graphics->Init(&core, window)) ||
         FAILED(graphics->SetScreenMode(&kSampleScreenMode)))
       return;
     const cal3d::RandomModel model = cal3d::MakeRandomModel(3, size.bones, size.vertices, 4, 30);
@@ -155,7 +155,6 @@ class DeviceFixture {
   ~DeviceFixture() {
     if (skeletal) skeletal->Release();
     if (graphics) graphics->Release();
-    core->Release();
     if (window) DestroyWindow(window);
   }
 
@@ -171,7 +170,7 @@ class DeviceFixture {
  private:
   TempDir files;
   HWND window = nullptr;
-  ICore* core = new StubCore;
+  FakeCore core;
   IGraphics* graphics = nullptr;
 };
 

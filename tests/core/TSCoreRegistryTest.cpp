@@ -64,7 +64,6 @@ TEST_F(TSCoreRegistryTest, CreatingAManagerAttachesAndInitialisesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedWindow fresh;
-    graphicsRecord = ManagerRecord();
     inputRecord = ManagerRecord();
     graphics = nullptr;
     input = nullptr;
@@ -89,19 +88,21 @@ TEST_F(TSCoreRegistryTest, CreatingAManagerAttachesAndInitialisesIt) {
     } else {
       EXPECT_EQ(log.Text(), "");
     }
-    ManagerRecord& record = c.kind == Kind::Graphics ? graphicsRecord : inputRecord;
-    IObject* made = c.kind == Kind::Graphics ? static_cast<IObject*>(graphics) : static_cast<IObject*>(input);
+    const bool isGraphics = c.kind == Kind::Graphics;
+    IObject* made = isGraphics ? static_cast<IObject*>(graphics) : static_cast<IObject*>(input);
     if (c.result == 0) {
       EXPECT_EQ(out, made);
-      EXPECT_EQ(record.core, core);
-      EXPECT_EQ(record.window, Window());
-      if (c.kind == Kind::Input) {
-        EXPECT_EQ(record.instance, reinterpret_cast<HINSTANCE>(0x1234));
+      EXPECT_EQ(isGraphics ? graphics->core : inputRecord.core, core);
+      EXPECT_EQ(isGraphics ? graphics->window : inputRecord.window, Window());
+      if (!isGraphics) {
+        EXPECT_EQ(inputRecord.instance, reinterpret_cast<HINSTANCE>(0x1234));
       }
     } else {
       EXPECT_EQ(out, sentinel) << "out is not written on failure";
     }
-    EXPECT_EQ(record.initCalls, made != nullptr ? 1 : 0);
+    if (made != nullptr) {
+      EXPECT_EQ(isGraphics ? graphics->initCalls : inputRecord.initCalls, 1);
+    }
 
     // A manager left attached is released by the core's destructor with one
     // reference: the one the failed creation never handed out.
@@ -114,7 +115,7 @@ TEST_F(TSCoreRegistryTest, CreatingAManagerAttachesAndInitialisesIt) {
     EXPECT_EQ(log.Contains("[TSCore::Destructor()] Tessaront Engine correctly shutdown\n"),
               !(c.attached && c.result != 0));
     if (made != nullptr) {
-      EXPECT_TRUE(record.destroyed);
+      EXPECT_TRUE(isGraphics ? graphics->destroyed : inputRecord.destroyed);
     }
   }
 }
@@ -155,19 +156,17 @@ TEST_F(TSCoreRegistryTest, ASecondGraphicsManagerReplacesTheFirst) {
   ASSERT_EQ(InitCore(), 0);
   IGraphics* first = nullptr;
   ASSERT_EQ(core->CreateGraphics(&first), 0);
-  ManagerRecord firstRecord = graphicsRecord;
-  ManagerRecord secondRecord;
-  SetGraphicsCreator([&] { return graphics = new FakeGraphics(&secondRecord); });
+  FakeGraphics* firstFake = graphics;
   IGraphics* second = nullptr;
   ASSERT_EQ(core->CreateGraphics(&second), 0);
   EXPECT_NE(first, second);
   log.Clear();
   // The first one is forgotten: its own detach is an unknown manager.
   first->Release();
-  EXPECT_TRUE(graphicsRecord.destroyed);
+  EXPECT_TRUE(firstFake->destroyed);
   EXPECT_TRUE(log.Contains("Unknow manager : FakeGraphics")) << log.Text();
   second->Release();
-  EXPECT_TRUE(secondRecord.destroyed);
+  EXPECT_TRUE(graphics->destroyed);
   EXPECT_EQ(Core()->GetRefCount(), 1u);
 }
 
@@ -189,7 +188,7 @@ TEST_F(TSCoreRegistryTest, TheDestructorReleasesManagersStillAttached) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedWindow fresh;
-    graphicsRecord = ManagerRecord();
+    graphics = nullptr;
     inputRecord = ManagerRecord();
     ASSERT_EQ(CreateCore(&core), 0);
     ASSERT_EQ(InitCore(), 0);
@@ -216,7 +215,7 @@ TEST_F(TSCoreRegistryTest, TheDestructorReleasesManagersStillAttached) {
     EXPECT_EQ(log.Contains(graphicsEntry), c.graphicsRefs > 0) << text;
     EXPECT_EQ(log.Contains(inputEntry), c.inputRefs > 0) << text;
     EXPECT_EQ(log.Count("not detached"), (c.graphicsRefs > 0 ? 1 : 0) + (c.inputRefs > 0 ? 1 : 0));
-    EXPECT_EQ(graphicsRecord.destroyed, c.graphicsRefs > 0);
+    EXPECT_EQ(graphics != nullptr && graphics->destroyed, c.graphicsRefs > 0);
     EXPECT_EQ(inputRecord.destroyed, c.inputRefs > 0);
     // A shutdown that had to release a manager is not a correct one.
     const bool correct = c.graphicsRefs == 0 && c.inputRefs == 0;

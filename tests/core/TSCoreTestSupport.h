@@ -1,82 +1,28 @@
-// Fake graphics and input managers for the core's tests, and a fixture that
-// runs a core on the scripted window backend.
+// A fake input manager for the core's tests, and a fixture that runs a core
+// on the scripted window backend with the fake managers.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/ObjectImpl.h"
 #include "core/TSCore.h"
-#include "graphics/IGraphics.h"
 #include "input/IInput.h"
 #include "platform/window/ScriptedWindow.h"
+#include "support/FakeGraphics.h"
 #include "support/LogCapture.h"
 
-// What a fake manager saw; it outlives the manager.
+// What the fake input manager saw; it outlives the manager.
 struct ManagerRecord {
   ICore* core = nullptr;
   HINSTANCE instance = nullptr;
   HWND window = nullptr;
   int initCalls = 0;
   std::vector<bool> setActive;
-  int updateScreenModeCalls = 0;
   bool destroyed = false;
-};
-
-class FakeGraphics final : public ObjectImpl<FakeGraphics, IGraphics> {
- public:
-  explicit FakeGraphics(ManagerRecord* record) : record(record) { AddRef(); }
-  ~FakeGraphics() {
-    record->destroyed = true;
-    // As the real manager does when it goes away.
-    if (record->core != nullptr && detachOnDestroy) {
-      record->core->DetachManager(this);
-      record->core->Release();
-    }
-  }
-
-  const String& GetClassName() override {
-    static const String* name = nullptr;
-    return PermanentClassName(name, "FakeGraphics");
-  }
-  HRESULT Init(ICore* core, HWND window) override {
-    ++record->initCalls;
-    record->core = core;
-    record->window = window;
-    return initResult;
-  }
-  bool IsWindowed() override { return windowed; }
-  HRESULT UpdateScreenMode() override {
-    ++record->updateScreenModeCalls;
-    return updateScreenModeResult;
-  }
-
-  HRESULT Reserved(DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT SetCamera(const D3DXVECTOR3*, const D3DXVECTOR3*, const D3DXVECTOR3*) override { return E_NOTIMPL; }
-  HRESULT GetCamera(D3DXVECTOR3*, D3DXVECTOR3*, D3DXVECTOR3*) override { return E_NOTIMPL; }
-  HRESULT SetScreenMode(const ScreenMode*) override { return E_NOTIMPL; }
-  HRESULT GetScreenMode(ScreenMode*) override { return E_NOTIMPL; }
-  HRESULT SetLightning(bool, D3DCOLOR) override { return E_NOTIMPL; }
-  unsigned GetMaxActiveLights() override { return 0; }
-  HRESULT SetLight(unsigned, bool, const D3DLIGHT9*) override { return E_NOTIMPL; }
-  HRESULT SetStencilShadow(bool) override { return E_NOTIMPL; }
-  HRESULT UpdateAndRender(float) override { return E_NOTIMPL; }
-  HRESULT RegisterGeometry(IGeometry*) override { return E_NOTIMPL; }
-  HRESULT RemoveGeometry(IGeometry*) override { return E_NOTIMPL; }
-  HRESULT CreateVB(DWORD, unsigned, bool, VB**) override { return E_NOTIMPL; }
-  HRESULT CreateIB(unsigned, bool, IB**) override { return E_NOTIMPL; }
-  HRESULT CreateTexture(const String&, Texture**) override { return E_NOTIMPL; }
-  HRESULT DisableTexture(unsigned) override { return E_NOTIMPL; }
-  IDirect3DDevice9* GetDevice() override { return nullptr; }
-  HRESULT AddGeometry(IGeometry*) override { return E_NOTIMPL; }
-
-  ManagerRecord* record;
-  bool windowed = true;
-  bool detachOnDestroy = true;
-  HRESULT initResult = S_OK;
-  HRESULT updateScreenModeResult = S_OK;
 };
 
 class FakeInput final : public ObjectImpl<FakeInput, IInput> {
@@ -138,7 +84,7 @@ class CoreTest : public testing::Test {
 
   void InstallFakeCreators() {
     SetGraphicsCreator([this]() -> IGraphics* {
-      graphics = new FakeGraphics(&graphicsRecord);
+      graphics = MakeGraphics();
       graphics->windowed = windowed;
       graphics->initResult = graphicsInitResult;
       return graphics;
@@ -155,6 +101,10 @@ class CoreTest : public testing::Test {
     SetGraphicsCreator(nullptr);
     SetInputCreator(nullptr);
   }
+
+  // A graphics manager that lives until the end of the test, so that what it
+  // saw can be read after the core released it.
+  FakeGraphics* MakeGraphics() { return graphicsMade.emplace_back(std::make_unique<FakeGraphics>()).get(); }
 
   void ReleaseCore() {
     while (core != nullptr && core->Release() != 0) {
@@ -180,7 +130,7 @@ class CoreTest : public testing::Test {
 
   // Releases the managers' own references, as an application does.
   void ReleaseManagers() {
-    if (graphics != nullptr && !graphicsRecord.destroyed) graphics->Release();
+    if (graphics != nullptr && !graphics->destroyed) graphics->Release();
     if (input != nullptr && !inputRecord.destroyed) input->Release();
   }
 
@@ -194,10 +144,10 @@ class CoreTest : public testing::Test {
 
   ScriptedWindow scripted;
   LogCapture log;
+  std::vector<std::unique_ptr<FakeGraphics>> graphicsMade;  // every one, until the test ends
   ICore* core = nullptr;
-  ManagerRecord graphicsRecord;
   ManagerRecord inputRecord;
-  FakeGraphics* graphics = nullptr;
+  FakeGraphics* graphics = nullptr;  // the latest one made
   FakeInput* input = nullptr;
   bool windowed = true;
   HRESULT graphicsInitResult = S_OK;

@@ -161,7 +161,7 @@ TEST_F(TSCoreWindowTest, TheWindowProcedureFollowsItsTable) {
       SCOPED_TRACE(testing::Message() << c.name << ", " << ModeName(mode));
       ScriptedWindow fresh;
       fresh.SetStarvedHandler([] { ADD_FAILURE() << "starved"; });
-      graphicsRecord = ManagerRecord();
+      graphics = nullptr;
       inputRecord = ManagerRecord();
       ASSERT_EQ(CreateCore(&core), 0);
       ASSERT_EQ(InitCore(), 0);
@@ -183,7 +183,7 @@ TEST_F(TSCoreWindowTest, TheWindowProcedureFollowsItsTable) {
       EXPECT_EQ(core->IsActive(), c.activeAfter);
       EXPECT_EQ(core->IsRunning(), c.runningAfter);
       EXPECT_EQ(inputRecord.setActive, mode == Mode::NoManagers ? std::vector<bool>{} : c.setActive);
-      EXPECT_EQ(graphicsRecord.updateScreenModeCalls, mode == Mode::NoManagers ? 0 : c.updateScreenMode);
+      EXPECT_EQ(graphics ? graphics->updateScreenModeCalls : 0, mode == Mode::NoManagers ? 0 : c.updateScreenMode);
       int wakeUps = 0;
       int quits = 0;
       for (const MSG& msg : TakeQueue()) {
@@ -432,11 +432,11 @@ TEST_F(TSCoreWindowTest, ADragEndsInOneSaveAndOneScreenReset) {
   scripted.Push(WindowEventKind::Moved, Window(), start.left + kFrameLeft + 50, start.top + kFrameTop + 40);
   scripted.Push(WindowEventKind::Resized, Window(), 700, 500);
   EXPECT_EQ(core->Update(), 0);
-  EXPECT_EQ(graphicsRecord.updateScreenModeCalls, 0) << "the drag goes on until moves are quiet";
+  EXPECT_EQ(graphics->updateScreenModeCalls, 0) << "the drag goes on until moves are quiet";
   scripted.AdvanceClock(ScriptedWindow::SizeMoveQuietNs());
   EXPECT_EQ(core->Update(), 0);
   EXPECT_TRUE(core->IsActive());
-  EXPECT_EQ(graphicsRecord.updateScreenModeCalls, 1);
+  EXPECT_EQ(graphics->updateScreenModeCalls, 1);
   // Inactive for the drag, active again with its size and at its end.
   EXPECT_EQ(inputRecord.setActive, (std::vector<bool>{false, true, true}));
   const RECT& saved = Core()->GetSavedWindowRect();
@@ -451,7 +451,7 @@ TEST_F(TSCoreWindowTest, ADragEndsInOneSaveAndOneScreenReset) {
   EXPECT_EQ(core->Update(), 0);
   scripted.AdvanceClock(ScriptedWindow::SizeMoveQuietNs());
   EXPECT_EQ(core->Update(), 0);
-  EXPECT_EQ(graphicsRecord.updateScreenModeCalls, 1);
+  EXPECT_EQ(graphics->updateScreenModeCalls, 1);
   EXPECT_EQ(scripted.StarvedWaits(), 0);
 }
 

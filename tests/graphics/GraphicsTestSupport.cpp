@@ -6,22 +6,6 @@
 #include "graphics/ResourceCache.h"
 #include "platform/window/Win32Window.h"
 
-const String& FakeCore::GetClassName() {
-  static const String* name = nullptr;
-  return PermanentClassName(name, "FakeCore");
-}
-
-HRESULT FakeCore::RestoreWindowRect() {
-  ++restoreCalls;
-  if (onRestore) onRestore();
-  return S_OK;
-}
-
-HRESULT FakeCore::DetachManager(IObject* manager) {
-  detached.push_back(manager);
-  return S_OK;
-}
-
 HWND TestWindow() {
   static HWND window = [] {
     WNDCLASSEXA windowClass{};
@@ -208,21 +192,12 @@ D3DLIGHT9 PointLight(float x, float y, float z, float red, float green, float bl
   return light;
 }
 
-std::vector<d3d9test::CallRecord> CallsOf(d3d9test::Call call, size_t from, size_t to) {
+std::vector<d3d9test::CallRecord> CallsOf(d3d9test::Call call) {
   std::vector<d3d9test::CallRecord> found;
-  const auto& calls = d3d9test::GetCallLog();
-  for (size_t i = from; i < calls.size() && i < to; ++i) {
-    if (calls[i].call == call) found.push_back(calls[i]);
+  for (const d3d9test::CallRecord& record : d3d9test::GetCallLog()) {
+    if (record.call == call) found.push_back(record);
   }
   return found;
-}
-
-std::vector<uint64_t> RenderStateValues(D3DRENDERSTATETYPE state, size_t from, size_t to) {
-  std::vector<uint64_t> values;
-  for (const auto& record : CallsOf(d3d9test::Call::SetRenderState, from, to)) {
-    if (record.args.size() >= 2 && record.args[0] == state) values.push_back(record.args[1]);
-  }
-  return values;
 }
 
 void GraphicsTest::SetUp() {

@@ -1,7 +1,6 @@
-// Shared pieces of the graphics manager's tests: a core that records what the
-// manager asks of it, a window on the SDL backend, a model that draws a quad
-// and records the device state at each of its calls, and a fixture with a
-// manager whose device is ready.
+// Shared pieces of the graphics manager's tests: a window on the SDL backend,
+// a model that draws a quad and records the device state at each of its
+// calls, and a fixture with a manager whose device is ready and a fake core.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,37 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/ICore.h"
 #include "core/IModel.h"
 #include "core/ObjectImpl.h"
 #include "graphics/TSGraphics.h"
 #include "platform/d3d9/D3D9TestControl.h"
+#include "support/FakeCore.h"
 #include "support/LogCapture.h"
-
-// Lives on the stack: the last Release does not free it.
-class FakeCore final : public ObjectImpl<FakeCore, ICore> {
- public:
-  const String& GetClassName() override;
-  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return S_OK; }
-  HRESULT Update() override { return S_OK; }
-  bool IsActive() override { return true; }
-  bool IsRunning() override { return true; }
-  HRESULT CreateGraphics(IGraphics**) override { return E_FAIL; }
-  HRESULT CreateInput(IInput**) override { return E_FAIL; }
-  HRESULT CreateObject(const String&, const String&, IObject**) override { return E_FAIL; }
-  HRESULT SaveWindowRect() override { return S_OK; }
-  HRESULT RestoreWindowRect() override;
-  HRESULT DetachManager(IObject* manager) override;
-
-  int restoreCalls = 0;
-  std::vector<IObject*> detached;
-  // What RestoreWindowRect does besides counting (a resize by the "user").
-  std::function<void()> onRestore;
-
- private:
-  friend class ObjectImpl<FakeCore, ICore>;
-  void Destroy() {}
-};
 
 // One window for the whole test program, client area 640 x 480.
 HWND TestWindow();
@@ -114,10 +88,8 @@ class FakeModel final : public ObjectImpl<FakeModel, IModel> {
 
 D3DLIGHT9 PointLight(float x, float y, float z, float red = 1.0f, float green = 1.0f, float blue = 1.0f);
 
-// Device calls of one kind in the call log, from position `from` on.
-std::vector<d3d9test::CallRecord> CallsOf(d3d9test::Call call, size_t from = 0, size_t to = SIZE_MAX);
-// The values given to one render state, in order.
-std::vector<uint64_t> RenderStateValues(D3DRENDERSTATETYPE state, size_t from = 0, size_t to = SIZE_MAX);
+// Device calls of one kind in the call log.
+std::vector<d3d9test::CallRecord> CallsOf(d3d9test::Call call);
 
 // A manager with a core, initialised on the test window; SetUp creates the
 // device in the sample's screen mode unless a test wants to do it itself.

@@ -3,11 +3,13 @@
 // light taken into the caster's own coordinates.
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "StencilShadowTestSupport.h"
 #include "font/IFont.h"
 #include "graphics/ShadowDebugFlags.h"
+#include "support/DrawTrace.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ class StencilShadowTest : public GraphicsTest {
   }
 
   // Runs the volume inside a scene, from the states the frame sets for it,
-  // with only its own device calls in the call log.
+  // with only its own device calls in the call log and the trace.
   HRESULT Cast(LightSlot* slot, IGeometry* caster) {
     EXPECT_EQ(Device()->BeginScene(), S_OK);
     IDirect3DDevice9* d = Device();
@@ -56,8 +58,7 @@ class StencilShadowTest : public GraphicsTest {
     d->SetRenderState(D3DRS_STENCILENABLE, TRUE);
     d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
     d->SetMaterial(&kEntryMaterial);
-    d3d9test::ClearCallLog();
-    d3d9test::EnableCallLog(true);
+    trace.emplace(d);
     const HRESULT hr = graphics->GenAndRenderShadVol(slot, caster);
     d3d9test::EnableCallLog(false);
     d->EndScene();
@@ -74,6 +75,8 @@ class StencilShadowTest : public GraphicsTest {
   }
 
   static constexpr D3DMATERIAL9 kEntryMaterial{{0.1f, 0.2f, 0.3f, 1.0f}, {}, {}, {}, 5.0f};
+
+  std::optional<DrawTrace> trace;  // of the last Cast
 };
 
 TEST_F(StencilShadowTest, RefusesWhatCastsNoShadow) {
@@ -132,29 +135,21 @@ TEST_F(StencilShadowTest, DrawsBothStencilPassesAndLeavesTheirStates) {
     // Both triangles face the light: their four open edges, 24 vertices.
     EXPECT_EQ(Draws(D3DPT_TRIANGLELIST), (std::vector<uint64_t>{8, 8}));
     EXPECT_EQ(Draws(D3DPT_LINELIST), c.silhouette ? std::vector<uint64_t>{12} : std::vector<uint64_t>{});
-    // Front faces of the volume count up, then back faces down.
-    // Where each draw stands in the call log.
-    std::vector<size_t> at;
-    const auto& calls = d3d9test::GetCallLog();
-    for (size_t i = 0; i < calls.size(); ++i) {
-      if (calls[i].call == Call::DrawPrimitive) at.push_back(i);
-    }
-    ASSERT_GE(at.size(), 2u);
-    EXPECT_EQ(RenderStateValues(D3DRS_CULLMODE, 0, at[0]), std::vector<uint64_t>{D3DCULL_CCW});
-    EXPECT_EQ(RenderStateValues(D3DRS_STENCILPASS, 0, at[0]), std::vector<uint64_t>{D3DSTENCILOP_INCR});
-    EXPECT_EQ(RenderStateValues(D3DRS_CULLMODE, at[0], at[1]), std::vector<uint64_t>{D3DCULL_CW});
-    EXPECT_EQ(RenderStateValues(D3DRS_STENCILPASS, at[0], at[1]), std::vector<uint64_t>{D3DSTENCILOP_DECR});
-    // The lines are added to the picture, counted nowhere, and the source
-    // factor goes back to what the frame set.
-    if (c.silhouette && !c.volumes) {
-      ASSERT_EQ(at.size(), 3u);
-      EXPECT_EQ(RenderStateValues(D3DRS_SRCBLEND, at[1], at[2]), std::vector<uint64_t>{D3DBLEND_ONE});
-      EXPECT_EQ(RenderStateValues(D3DRS_SRCBLEND, at[2]), std::vector<uint64_t>{D3DBLEND_ZERO});
-    } else {
-      EXPECT_TRUE(RenderStateValues(D3DRS_SRCBLEND).empty());
-    }
+    // Front faces of the volume count up, then back faces down, both with the
+    // source factor the frame set.
+    const std::vector<DrawTrace::Draw> draws = trace->Draws(Call::DrawPrimitive);
+    ASSERT_EQ(draws.size(), c.silhouette ? 3u : 2u);
+    const DWORD frameSource = c.volumes ? D3DBLEND_ONE : D3DBLEND_ZERO;
+    EXPECT_EQ(draws[0].state.RenderState(D3DRS_CULLMODE), D3DCULL_CCW);
+    EXPECT_EQ(draws[0].state.RenderState(D3DRS_STENCILPASS), D3DSTENCILOP_INCR);
+    EXPECT_EQ(draws[1].state.RenderState(D3DRS_CULLMODE), D3DCULL_CW);
+    EXPECT_EQ(draws[1].state.RenderState(D3DRS_STENCILPASS), D3DSTENCILOP_DECR);
+    for (int i : {0, 1}) EXPECT_EQ(draws[i].state.RenderState(D3DRS_SRCBLEND), frameSource) << i;
+    // The lines are added to the picture and counted nowhere; the source
+    // factor then goes back to what the frame set (below).
     if (c.silhouette) {
-      EXPECT_EQ(RenderStateValues(D3DRS_STENCILPASS, at[1], at[2]), std::vector<uint64_t>{D3DSTENCILOP_KEEP});
+      EXPECT_EQ(draws[2].state.RenderState(D3DRS_SRCBLEND), D3DBLEND_ONE);
+      EXPECT_EQ(draws[2].state.RenderState(D3DRS_STENCILPASS), D3DSTENCILOP_KEEP);
     }
 
     EXPECT_EQ(d3d9test::GetRenderState(Device(), D3DRS_CULLMODE), D3DCULL_CW);

@@ -5,6 +5,7 @@
 
 #include "GraphicsTestSupport.h"
 #include "graphics/ShadowDebugFlags.h"
+#include "support/DrawTrace.h"
 
 namespace {
 
@@ -28,6 +29,17 @@ class GraphicsFrameTest : public GraphicsTest {
       if (event.what.find(".Render") != std::string::npos) renders.push_back(event);
     }
     return renders;
+  }
+  // The traced draws one letter each, in order: S a clear that clears the
+  // stencil, C any other clear, V a shadow volume's draw, M a model's draw.
+  static std::string DrawKinds(const std::vector<DrawTrace::Draw>& draws) {
+    std::string kinds;
+    for (const DrawTrace::Draw& draw : draws) {
+      if (draw.Is(Call::Clear)) kinds += (draw.record.args[2] & D3DCLEAR_STENCIL) != 0 ? 'S' : 'C';
+      if (draw.Is(Call::DrawPrimitive)) kinds += 'V';
+      if (draw.Is(Call::DrawIndexedPrimitive)) kinds += 'M';
+    }
+    return kinds;
   }
 };
 
@@ -215,7 +227,7 @@ TEST_F(StencilFrameTest, OneAmbientPassThenOneShadowedPassPerLight) {
       d3d9test::GetLight(Device(), 4, &ambientLight);
     }
   };
-  d3d9test::EnableCallLog(true);
+  DrawTrace trace(Device());
   ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK);
   EXPECT_EQ(Order(), "A.Update A.Render T.Update B.Update B.Render A.Render B.Render A.Render B.Render T.Render ");
 
@@ -265,14 +277,20 @@ TEST_F(StencilFrameTest, OneAmbientPassThenOneShadowedPassPerLight) {
   EXPECT_EQ(last.stencil, FALSE);
   EXPECT_EQ(last.fill, D3DFILL_SOLID);
 
-  // One stencil clear per pass, each followed by a volume pass that writes no colour.
-  size_t stencilClears = 0;
-  for (const auto& clear : CallsOf(Call::Clear)) {
-    if (clear.args[2] == D3DCLEAR_STENCIL) ++stencilClears;
+  // Each light's pass clears the stencil, counts both casters' volumes into
+  // it without writing colour, then draws the casters lit; the text draws nothing.
+  const std::vector<DrawTrace::Draw> draws = trace.Draws();
+  EXPECT_EQ(DrawKinds(draws), "CMMSVVVVMMSVVVVMM");
+  for (const DrawTrace::Draw& volume : trace.Draws(Call::DrawPrimitive)) {
+    SCOPED_TRACE(volume.position);
+    const DrawTrace::State& s = volume.state;
+    EXPECT_EQ(s.RenderState(D3DRS_ALPHABLENDENABLE), TRUE);
+    EXPECT_EQ(s.RenderState(D3DRS_SRCBLEND), D3DBLEND_ZERO);
+    EXPECT_EQ(s.RenderState(D3DRS_DESTBLEND), D3DBLEND_ONE);
+    EXPECT_EQ(s.RenderState(D3DRS_ZWRITEENABLE), FALSE);
+    EXPECT_EQ(s.RenderState(D3DRS_STENCILENABLE), TRUE);
+    EXPECT_EQ(s.RenderState(D3DRS_STENCILFUNC), D3DCMP_ALWAYS);
   }
-  EXPECT_EQ(stencilClears, 2u);
-  const std::vector<uint64_t> sources = RenderStateValues(D3DRS_SRCBLEND);
-  EXPECT_EQ(std::count(sources.begin(), sources.end(), D3DBLEND_ZERO), 2);
   EXPECT_EQ(d3d9test::GetRenderState(Device(), D3DRS_STENCILREF), 0u);
   EXPECT_EQ(d3d9test::GetRenderState(Device(), D3DRS_STENCILMASK), 0xFFFFFFFFu);
   EXPECT_EQ(d3d9test::GetRenderState(Device(), D3DRS_STENCILWRITEMASK), 0xFFFFFFFFu);
@@ -287,10 +305,15 @@ TEST_F(StencilFrameTest, VisibleVolumesKeepTheSourceFactor) {
   ASSERT_EQ(a.Register(), S_OK);
   ASSERT_EQ(graphics->SetStencilShadow(true), S_OK);
   DrawShadowVolume = true;
-  d3d9test::EnableCallLog(true);
+  DrawTrace trace(Device());
   ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK);
-  const std::vector<uint64_t> sources = RenderStateValues(D3DRS_SRCBLEND);
-  EXPECT_EQ(std::count(sources.begin(), sources.end(), D3DBLEND_ZERO), 0);
+  // The volumes are added to the picture.
+  const std::vector<DrawTrace::Draw> volumes = trace.Draws(Call::DrawPrimitive);
+  EXPECT_EQ(volumes.size(), 2u);
+  for (const DrawTrace::Draw& volume : volumes) {
+    EXPECT_EQ(volume.state.RenderState(D3DRS_ALPHABLENDENABLE), TRUE);
+    EXPECT_EQ(volume.state.RenderState(D3DRS_SRCBLEND), D3DBLEND_ONE);
+  }
 }
 
 TEST_F(StencilFrameTest, WithoutLightsOnlyTheAmbientPassRuns) {
@@ -298,10 +321,11 @@ TEST_F(StencilFrameTest, WithoutLightsOnlyTheAmbientPassRuns) {
   ASSERT_EQ(a.Register(), S_OK);
   ASSERT_EQ(text.Register(), S_OK);
   ASSERT_EQ(graphics->SetStencilShadow(true), S_OK);
-  d3d9test::EnableCallLog(true);
+  DrawTrace trace(Device());
   ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK);
   EXPECT_EQ(Order(), "A.Update A.Render T.Update T.Render ");
-  for (const auto& clear : CallsOf(Call::Clear)) EXPECT_EQ(clear.args[2] & D3DCLEAR_STENCIL, 0u);
+  // No stencil cleared, no volume drawn.
+  EXPECT_EQ(DrawKinds(trace.Draws()), "CM");
 }
 
 TEST_F(StencilFrameTest, AFailureLeavesNoSceneOpen) {

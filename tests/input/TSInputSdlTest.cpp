@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "InputTestCore.h"
 #include "core/ICore.h"
 #include "core/String.h"
 #include "input/IInput.h"
@@ -11,6 +10,7 @@
 #include "platform/dinput/DirectInput8.h"
 #include "platform/window/ScriptedWindow.h"
 #include "platform/window/SdlEventHub.h"
+#include "support/FakeCore.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(TSInputSdlTest, PushedEventsReachTheReadsWhileTheWindowIsInFront) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   ScriptedWindow windows;
   windows.SetForeground(kWindow);
-  InputTestCore core;
+  FakeCore core;
   IInput* input = CreateInputObject();
   core.AddRef();
   ASSERT_EQ(input->Init(&core, nullptr, kWindow), S_OK);
@@ -58,14 +58,14 @@ TEST(TSInputSdlTest, PushedEventsReachTheReadsWhileTheWindowIsInFront) {
   EXPECT_EQ(input->GetKeyboardState(keys), S_OK);
 
   EXPECT_EQ(input->Release(), 0u);
-  EXPECT_EQ(core.refCount, 1u);
+  EXPECT_EQ(core.GetRefCount(), 1u);
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST(TSInputSdlTest, FirstControllerIsReadUntilItIsRemoved) {
   ScriptedWindow windows;
   windows.SetForeground(kWindow);
-  InputTestCore core;
+  FakeCore core;
   IInput* input = CreateInputObject();
   core.AddRef();
   ASSERT_EQ(input->Init(&core, nullptr, kWindow), S_OK);

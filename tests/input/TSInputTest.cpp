@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "InputTestCore.h"
 #include "core/ICore.h"
 #include "core/String.h"
 #include "input/InputDevices.h"
 #include "input/TSInput.h"
 #include "platform/dinput/ScriptedInput.h"
+#include "support/FakeCore.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -51,7 +51,7 @@ class TSInputTest : public testing::Test {
   int Errors() const { return log.Count("Error : "); }
 
   ScriptedInput script;
-  InputTestCore core;
+  FakeCore core;
   LogCapture log;
   IInput* input = nullptr;
 };
@@ -393,7 +393,7 @@ TEST_F(TSInputTest, DestructorReleasesDevicesThenDirectInputThenDetaches) {
   EXPECT_TRUE(log.Contains("[TSInput::Destructor()] Input Engine correctly shutdown\n")) << log.Text();
   EXPECT_EQ(log.Count("Warning"), 0);
   EXPECT_EQ(core.detached, std::vector<IObject*>{manager});
-  EXPECT_EQ(core.refCount, 1u);
+  EXPECT_EQ(core.GetRefCount(), 1u);
 }
 
 TEST_F(TSInputTest, DestructorReleasesAnOutsideHoldOnDirectInput) {
@@ -408,7 +408,7 @@ TEST_F(TSInputTest, DestructorReleasesAnOutsideHoldOnDirectInput) {
   EXPECT_FALSE(log.Contains("correctly shutdown"));
   EXPECT_EQ(script.LiveDirectInputs(), 0);
   EXPECT_EQ(core.detached.size(), 1u);
-  EXPECT_EQ(core.refCount, 1u);
+  EXPECT_EQ(core.GetRefCount(), 1u);
 }
 
 TEST_F(TSInputTest, InitFailures) {
@@ -432,9 +432,9 @@ TEST_F(TSInputTest, InitFailures) {
   EXPECT_EQ(manager->UseDevices(6, &created), TSE_SUBFUNCTION);
   EXPECT_EQ(created, kUntouched);
   EXPECT_TRUE(log.Contains("Msg : 'Assertion Failed'"));
-  unsigned before = core.refCount;
+  unsigned before = core.GetRefCount();
   EXPECT_EQ(manager->Release(), 0u);
-  EXPECT_EQ(core.refCount, before - 1);
+  EXPECT_EQ(core.GetRefCount(), before - 1);
   EXPECT_EQ(core.detached, std::vector<IObject*>{manager});
   EXPECT_FALSE(log.Contains("correctly shutdown"));
 }

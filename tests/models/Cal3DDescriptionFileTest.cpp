@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Cal3DTestFiles.h"
-#include "FakeGraphics.h"
+#include "support/FakeGraphics.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../platform/file3ds/Writer3ds.h"
 #include "SceneTestSupport.h"
 #include "graphics/Texture.h"
 #include "models/Model3ds.h"
 #include "platform/file3ds/File3ds.h"
+#include "support/Writer3ds.h"
 
 using namespace fixture3ds;
 

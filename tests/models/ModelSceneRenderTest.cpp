@@ -1,13 +1,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "../platform/file3ds/Writer3ds.h"
 #include "SceneTestSupport.h"
 #include "core/LogScope.h"
 #include "graphics/Texture.h"
+#include "support/DrawTrace.h"
+#include "support/Writer3ds.h"
 
 using namespace fixture3ds;
 using d3d9test::Call;
@@ -33,10 +35,9 @@ class SceneRenderTest : public SceneTest {
     return Load(path);
   }
 
-  // Renders inside a scene with the call log on; returns Render's result.
+  // Renders inside a scene, traced; returns Render's result.
   HRESULT RenderLogged(IGeometry* geometry) {
-    d3d9test::ClearCallLog();
-    d3d9test::EnableCallLog(true);
+    trace.emplace(Device());
     EXPECT_EQ(Device()->BeginScene(), S_OK);
     const HRESULT hr = geometry->Render();
     Device()->EndScene();
@@ -44,18 +45,25 @@ class SceneRenderTest : public SceneTest {
     return hr;
   }
 
+  std::vector<DrawTrace::Draw> Draws() const { return trace->Draws(Call::DrawIndexedPrimitive); }
   static std::vector<CallRecord> Calls(Call call) {
     std::vector<CallRecord> found;
     for (const CallRecord& record : d3d9test::GetCallLog())
       if (record.call == call) found.push_back(record);
     return found;
   }
-  static size_t Position(Call call, size_t nth = 0) {
+  static size_t Position(Call call) {
     const std::vector<CallRecord>& all = d3d9test::GetCallLog();
     for (size_t i = 0; i < all.size(); ++i)
-      if (all[i].call == call && nth-- == 0) return i;
+      if (all[i].call == call) return i;
     return all.size();
   }
+  // The address of a material record of the scene, as the draws give it.
+  static uint64_t MaterialOf(ModelScene* scene, unsigned index) {
+    return Address(&scene->GetMeta()->materials[index].material);
+  }
+
+  std::optional<DrawTrace> trace;
 };
 
 }  // namespace
@@ -69,21 +77,30 @@ TEST_F(SceneRenderTest, DrawsEachMaterialWithFacesOverTheWholeVertexBuffer) {
   scene->SetMatrix(world);
   log.Clear();
   ASSERT_EQ(RenderLogged(scene), S_OK) << log.Text();
-  const std::vector<CallRecord> draws = Calls(Call::DrawIndexedPrimitive);
+  const std::vector<DrawTrace::Draw> draws = Draws();
   ASSERT_EQ(draws.size(), 2u);
   // Red's one face first, then Blue's two; every batch spans all five vertices.
-  EXPECT_EQ(draws[0].args, (std::vector<uint64_t>{D3DPT_TRIANGLELIST, 0, 0, 5, 0, 1}));
-  EXPECT_EQ(draws[1].args, (std::vector<uint64_t>{D3DPT_TRIANGLELIST, 0, 0, 5, 3, 2}));
-  EXPECT_EQ(Calls(Call::SetMaterial).size(), 2u);
+  EXPECT_EQ(draws[0].record.args, (std::vector<uint64_t>{D3DPT_TRIANGLELIST, 0, 0, 5, 0, 1}));
+  EXPECT_EQ(draws[1].record.args, (std::vector<uint64_t>{D3DPT_TRIANGLELIST, 0, 0, 5, 3, 2}));
+  // Each with its own material, no texture, the scene's buffers and its world matrix.
+  const unsigned batchMaterial[2] = {1, 2};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const DrawTrace::State& state = draws[i].state;
+    EXPECT_EQ(state.material, MaterialOf(scene, batchMaterial[i]));
+    EXPECT_EQ(state.textures[0], 0u);
+    EXPECT_EQ(state.streamSource, Address(scene->GetMeta()->vertexBuffer->GetD3DBuffer()));
+    EXPECT_EQ(state.indices, Address(scene->GetMeta()->indexBuffer->GetD3DBuffer()));
+    EXPECT_NE(state.world, 0u) << "set by the scene";
+  }
   EXPECT_EQ(D3DXMATRIX(d3d9test::GetTransform(Device(), D3DTS_WORLD)), world);
   EXPECT_EQ(d3d9test::GetMaterial(Device()).Diffuse.r, 0.0f) << "the last batch's material stays set";
-  EXPECT_EQ(d3d9test::GetTexture(Device(), 0), nullptr);
-  EXPECT_LT(Position(Call::SetTransform), Position(Call::SetMaterial));
-  // Validated once, after the first drawn batch's material and texture and before its draw.
+  // Validated once, with the first drawn batch's material and texture in force, before its draw.
   ASSERT_EQ(Calls(Call::ValidateDevice).size(), 1u);
-  EXPECT_LT(Position(Call::SetMaterial), Position(Call::ValidateDevice));
-  EXPECT_LT(Position(Call::SetTexture), Position(Call::ValidateDevice));
-  EXPECT_LT(Position(Call::ValidateDevice), Position(Call::DrawIndexedPrimitive));
+  const size_t validation = Position(Call::ValidateDevice);
+  EXPECT_LT(validation, draws[0].position);
+  EXPECT_EQ(trace->StateAt(validation).material, draws[0].state.material);
+  EXPECT_EQ(trace->StateAt(validation).textures[0], draws[0].state.textures[0]);
   EXPECT_EQ(log.Text(), "");
 
   IObject* clone = nullptr;
@@ -91,7 +108,7 @@ TEST_F(SceneRenderTest, DrawsEachMaterialWithFacesOverTheWholeVertexBuffer) {
   for (IGeometry* again : {static_cast<IGeometry*>(scene), static_cast<IGeometry*>(static_cast<ModelScene*>(clone))}) {
     ASSERT_EQ(RenderLogged(again), S_OK);
     EXPECT_EQ(Calls(Call::ValidateDevice).size(), 0u);
-    EXPECT_EQ(Calls(Call::DrawIndexedPrimitive).size(), 2u);
+    EXPECT_EQ(Draws().size(), 2u);
   }
   clone->Release();
 }
@@ -101,9 +118,9 @@ TEST_F(SceneRenderTest, BatchSizeIsCountedInWholeTriangles) {
   ASSERT_NE(scene, nullptr) << log.Text();
   scene->GetMeta()->materials[2].indexCount = 4;
   ASSERT_EQ(RenderLogged(scene), S_OK) << log.Text();
-  const std::vector<CallRecord> draws = Calls(Call::DrawIndexedPrimitive);
+  const std::vector<DrawTrace::Draw> draws = Draws();
   ASSERT_EQ(draws.size(), 2u);
-  EXPECT_EQ(draws[1].args[5], 1u);
+  EXPECT_EQ(draws[1].record.args[5], 1u);
 }
 
 TEST_F(SceneRenderTest, TexturedBatchBindsItsTexture) {
@@ -113,8 +130,11 @@ TEST_F(SceneRenderTest, TexturedBatchBindsItsTexture) {
   ModelScene* scene = LoadThreeMaterials(texture);
   ASSERT_NE(scene, nullptr) << log.Text();
   ASSERT_EQ(RenderLogged(scene), S_OK) << log.Text();
-  EXPECT_EQ(d3d9test::GetTexture(Device(), 0),
-            reinterpret_cast<IDirect3DBaseTexture9*>(scene->GetMeta()->textures[2]->GetD3DTexture()));
+  // Red draws without a texture, Blue with its own.
+  const std::vector<DrawTrace::Draw> draws = Draws();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].state.textures[0], 0u);
+  EXPECT_EQ(draws[1].state.textures[0], Address(scene->GetMeta()->textures[2]->GetD3DTexture()));
 }
 
 TEST_F(SceneRenderTest, ModelWithoutFacesToDrawBindsItsBuffersAndDrawsNothing) {
@@ -123,12 +143,19 @@ TEST_F(SceneRenderTest, ModelWithoutFacesToDrawBindsItsBuffersAndDrawsNothing) {
   ASSERT_TRUE(SaveWithLib3ds(path, {Coloured("M", 1)}, {{"A", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {"X"}}}));
   ModelScene* scene = Load(path);
   ASSERT_NE(scene, nullptr) << log.Text();
+  D3DXMATRIX world;
+  D3DXMatrixTranslation(&world, 1, 2, 3);
+  scene->SetMatrix(world);
+  const D3DMATERIAL9 before{{0.5f, 0.5f, 0.5f, 1.0f}, {}, {}, {}, 2.0f};
+  Device()->SetMaterial(&before);
   ASSERT_EQ(RenderLogged(scene), S_OK);
-  EXPECT_EQ(Calls(Call::SetTransform).size(), 1u);
-  EXPECT_EQ(Calls(Call::SetStreamSource).size(), 1u);
-  EXPECT_EQ(Calls(Call::SetIndices).size(), 1u);
-  EXPECT_EQ(Calls(Call::SetMaterial).size(), 0u);
-  EXPECT_EQ(Calls(Call::DrawIndexedPrimitive).size(), 0u);
+  const ModelSceneMeta* meta = scene->GetMeta();
+  EXPECT_EQ(D3DXMATRIX(d3d9test::GetTransform(Device(), D3DTS_WORLD)), world);
+  EXPECT_EQ(d3d9test::GetStreamSource(Device(), 0, nullptr), meta->vertexBuffer->GetD3DBuffer());
+  EXPECT_EQ(d3d9test::GetIndices(Device()), meta->indexBuffer->GetD3DBuffer());
+  // No batch is taken up: no material, no draw, no validation.
+  EXPECT_EQ(d3d9test::GetMaterial(Device()).Diffuse.r, 0.5f);
+  EXPECT_TRUE(trace->Draws().empty());
   EXPECT_EQ(Calls(Call::ValidateDevice).size(), 0u);
   EXPECT_TRUE(ModelScene::ValidationPending());
 }
@@ -153,7 +180,7 @@ TEST_F(SceneRenderTest, ValidationTroublesAreReportedAndDrawingGoesOn) {
     c.fault();
     log.Clear();
     ASSERT_EQ(RenderLogged(scene), S_OK) << log.Text();
-    EXPECT_EQ(Calls(Call::DrawIndexedPrimitive).size(), 2u);
+    EXPECT_EQ(Draws().size(), 2u);
     if (c.failure) {
       EXPECT_TRUE(log.Contains(c.failure)) << log.Text();
     }
@@ -175,8 +202,11 @@ TEST_F(SceneRenderTest, FailedDrawStopsTheModel) {
   d3d9test::FailCall(Call::DrawIndexedPrimitive, D3DERR_INVALIDCALL);
   log.Clear();
   EXPECT_EQ(RenderLogged(scene), TSE_SUBFUNCTION);
-  EXPECT_EQ(Calls(Call::DrawIndexedPrimitive).size(), 1u);
-  EXPECT_EQ(Calls(Call::SetMaterial).size(), 1u);
+  // Red's draw failed; Blue was not taken up.
+  const std::vector<DrawTrace::Draw> draws = Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].state.material, MaterialOf(scene, 1));
+  EXPECT_EQ(d3d9test::GetMaterial(Device()).Diffuse.r, 1.0f) << "Red's material stays set";
   EXPECT_TRUE(
       log.Contains("[ModelScene::Render()] Error : \"Called function return D3DERR_INVALIDCALL (0x8876086C), "
                    "Msg : 'IDirect3DDevice9::DrawIndexedPrimitive() failed'\""))
@@ -191,7 +221,7 @@ TEST_F(SceneRenderTest, FailedBindingIsReported) {
     d3d9test::FailCall(call, D3DERR_INVALIDCALL);
     log.Clear();
     EXPECT_EQ(RenderLogged(scene), TSE_SUBFUNCTION);
-    EXPECT_EQ(Calls(Call::DrawIndexedPrimitive).size(), 0u);
+    EXPECT_TRUE(Draws().empty());
     EXPECT_TRUE(
         log.Contains("[ModelScene::Render()] Error : \"Called function return TSE_SUBFUNCTION (0x87654321), "
                      "Msg : '-'\""))

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "../platform/file3ds/Writer3ds.h"
 #include "SceneTestSupport.h"
+#include "support/Writer3ds.h"
 
 using namespace fixture3ds;
 

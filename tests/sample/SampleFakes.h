@@ -1,18 +1,19 @@
-// Stand-ins for the managers and objects the demo talks to.
+// Stand-ins for the managers and objects the demo talks to; the core and the
+// graphics manager are the shared fakes.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "core/ICore.h"
 #include "core/IModel.h"
 #include "core/ObjectImpl.h"
 #include "font/IFont.h"
-#include "graphics/IGraphics.h"
 #include "input/IInput.h"
 #include "input/InputDevices.h"
 #include "platform/d3dx/D3DXMath.h"
 #include "platform/dinput/DirectInput8.h"
+#include "support/FakeCore.h"
+#include "support/FakeGraphics.h"
 
 class FakeInput final : public ObjectImpl<FakeInput, IInput> {
  public:
@@ -36,82 +37,6 @@ class FakeInput final : public ObjectImpl<FakeInput, IInput> {
   DIMOUSESTATE mouse = {};
   HRESULT keyboardResult = S_OK;
   HRESULT mouseResult = S_OK;
-
- private:
-  static inline const String* name = nullptr;
-};
-
-class FakeGraphics final : public ObjectImpl<FakeGraphics, IGraphics> {
- public:
-  const String& GetClassName() override { return PermanentClassName(name, "FakeGraphics"); }
-  HRESULT Reserved(DWORD, DWORD) override { return E_FAIL; }
-  HRESULT SetCamera(const D3DXVECTOR3* e, const D3DXVECTOR3* a, const D3DXVECTOR3* u) override {
-    eye = *e;
-    at = *a;
-    up = *u;
-    ++cameraCalls;
-    return cameraResult;
-  }
-  HRESULT GetCamera(D3DXVECTOR3*, D3DXVECTOR3*, D3DXVECTOR3*) override { return S_OK; }
-  bool IsWindowed() override { return true; }
-  HRESULT SetScreenMode(const ScreenMode*) override { return S_OK; }
-  HRESULT GetScreenMode(ScreenMode*) override { return S_OK; }
-  HRESULT SetLightning(bool, D3DCOLOR) override { return S_OK; }
-  unsigned GetMaxActiveLights() override { return 4; }
-  HRESULT SetLight(unsigned index, bool enable, const D3DLIGHT9* light) override {
-    if (index == 0 && enable) lightPositions.push_back({light->Position.x, light->Position.y, light->Position.z});
-    return lightResult;
-  }
-  HRESULT SetStencilShadow(bool enable) override {
-    stencilCalls.push_back(enable);
-    return S_OK;
-  }
-  HRESULT UpdateAndRender(float elapsedSeconds) override {
-    frameTimes.push_back(elapsedSeconds);
-    return frameResult;
-  }
-  HRESULT RegisterGeometry(IGeometry*) override { return S_OK; }
-  HRESULT RemoveGeometry(IGeometry*) override { return S_OK; }
-  HRESULT CreateVB(DWORD, unsigned, bool, VB**) override { return E_FAIL; }
-  HRESULT CreateIB(unsigned, bool, IB**) override { return E_FAIL; }
-  HRESULT CreateTexture(const String&, Texture**) override { return E_FAIL; }
-  HRESULT DisableTexture(unsigned) override { return S_OK; }
-  IDirect3DDevice9* GetDevice() override { return nullptr; }
-  HRESULT Init(ICore*, HWND) override { return S_OK; }
-  HRESULT UpdateScreenMode() override { return S_OK; }
-  HRESULT AddGeometry(IGeometry*) override { return S_OK; }
-
-  D3DXVECTOR3 eye{}, at{}, up{};
-  int cameraCalls = 0;
-  HRESULT cameraResult = S_OK;
-  std::vector<bool> stencilCalls;
-  std::vector<D3DXVECTOR3> lightPositions;  // of every SetLight(0, true, ...)
-  HRESULT lightResult = S_OK;
-  std::vector<float> frameTimes;  // the elapsed seconds of every UpdateAndRender
-  HRESULT frameResult = S_OK;
-
- private:
-  static inline const String* name = nullptr;
-};
-
-// A core whose pump does nothing: the test says whether it runs and is active.
-class FakeCore final : public ObjectImpl<FakeCore, ICore> {
- public:
-  const String& GetClassName() override { return PermanentClassName(name, "FakeCore"); }
-  HRESULT Init(HINSTANCE, const String&, unsigned, unsigned) override { return S_OK; }
-  HRESULT Update() override { return updateResult; }
-  bool IsActive() override { return active; }
-  bool IsRunning() override { return running; }
-  HRESULT CreateGraphics(IGraphics**) override { return E_FAIL; }
-  HRESULT CreateInput(IInput**) override { return E_FAIL; }
-  HRESULT CreateObject(const String&, const String&, IObject**) override { return E_FAIL; }
-  HRESULT SaveWindowRect() override { return S_OK; }
-  HRESULT RestoreWindowRect() override { return S_OK; }
-  HRESULT DetachManager(IObject*) override { return S_OK; }
-
-  bool active = true;
-  bool running = true;
-  HRESULT updateResult = S_OK;
 
  private:
   static inline const String* name = nullptr;

@@ -1,11 +1,11 @@
-// A test on a real device: an offscreen window, a core stub and a graphics
+// A test on a real device: an offscreen window, a fake core and a graphics
 // manager whose device is in the sample's screen mode.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "core/ICore.h"
 #include "graphics/IGraphics.h"
+#include "support/FakeCore.h"
 #include "support/LogCapture.h"
 
 class OffscreenGraphicsTest : public testing::Test {
@@ -13,11 +13,11 @@ class OffscreenGraphicsTest : public testing::Test {
   // windowClass names the window's class and title.
   explicit OffscreenGraphicsTest(const char* windowClass) : windowClass(windowClass) {}
 
-  // Opens the window and makes the core and the manager with its device,
-  // then clears the log. A fixture that makes more calls ASSERT_NO_FATAL_FAILURE on it.
+  // Opens the window and makes the manager with its device, then clears the log. A fixture that makes more calls
+  // ASSERT_NO_FATAL_FAILURE on it.
   void SetUp() override;
-  // Releases the manager and the core and closes the window; a fixture
-  // releases what it made first.
+  // Releases the manager and closes the window; a fixture releases what it
+  // made first.
   void TearDown() override;
 
   // A graphics manager of its own; with a device in 640 x 480 unless withDevice is false.
@@ -26,7 +26,7 @@ class OffscreenGraphicsTest : public testing::Test {
 
   LogCapture log;
   HWND window = nullptr;
-  ICore* core = nullptr;
+  FakeCore core;
   IGraphics* graphics = nullptr;
 
  private:

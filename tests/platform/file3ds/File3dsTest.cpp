@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Writer3ds.h"
 #include "platform/file3ds/File3ds.h"
 #include "support/TempDir.h"
+#include "support/Writer3ds.h"
 
 using namespace fixture3ds;
 
