@@ -23,13 +23,18 @@ FvfLayout FvfLayout::FromFvf(DWORD fvf) {
   UINT offset = 0;
   switch (fvf & D3DFVF_POSITION_MASK) {
     case D3DFVF_XYZ:
+      layout.valid = true;
       layout.positionSize = 3;
       offset = 12;
       break;
     case D3DFVF_XYZRHW:
+      layout.valid = true;
       layout.positionSize = 4;
       layout.pretransformed = true;
       offset = 16;
+      break;
+    case D3DFVF_XYZW:
+      offset = 16;  // sized for D3DXGetFVFVertexSize; this layer does not draw it
       break;
     case D3DFVF_XYZB1:
     case D3DFVF_XYZB2:
@@ -37,13 +42,13 @@ FvfLayout FvfLayout::FromFvf(DWORD fvf) {
     case D3DFVF_XYZB4:
     case D3DFVF_XYZB5:
       // Blend weights follow the position; the fixed pipeline here does not blend.
+      layout.valid = true;
       layout.positionSize = 3;
       offset = 12 + 4 * (((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZRHW) / 2);
       break;
-    default:
-      return layout;
+    default:  // no position: the other components are still sized
+      break;
   }
-  layout.valid = true;
   if (fvf & D3DFVF_NORMAL) {
     layout.normalOffset = static_cast<int>(offset);
     offset += 12;

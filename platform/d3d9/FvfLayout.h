@@ -6,7 +6,7 @@
 struct FvfLayout {
   bool valid = false;           // a position type this layer draws
   bool pretransformed = false;  // XYZRHW: pixels, no transform, no lighting
-  UINT size = 0;                // bytes of one vertex
+  UINT size = 0;                // bytes of one vertex, also of a format this layer does not draw
   UINT positionSize = 0;        // floats: 3, or 4 for XYZRHW
   int normalOffset = -1;        // -1: absent
   int diffuseOffset = -1;
