@@ -10,6 +10,7 @@
 #include "core/File.h"
 #include "core/LogScope.h"
 #include "core/ObjectImpl.h"
+#include "support/AllocationCounter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -77,6 +78,24 @@ TEST(LogScopeTest, MessagesAreNeverFormats) {
   LogScope(nullptr, "f()").Log(LogType::Info, "100%s %d %n", TS_AT);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "[f()] 100%s %d %n\n");
   EXPECT_TRUE(debugger.Contains("100%s %d %n"));
+}
+
+// Every engine function opens a scope, mostly without writing: one named by a
+// literal costs no allocation. A name given as a String may end before the
+// scope, so it is copied.
+TEST(LogScopeTest, AScopeNamedByALiteralAllocatesNothing) {
+  const std::size_t before = AllocationCount();
+  {
+    LogScope scope(nullptr, "Render()");
+    EXPECT_EQ(scope.CheckResult("-", TS_AT, S_OK), S_OK);
+  }
+  EXPECT_EQ(AllocationCount() - before, 0u);
+
+  LogCapture debugger;
+  testing::internal::CaptureStdout();
+  LogScope scope(nullptr, String("Temporary()"));  // the String ends here
+  scope.Log(LogType::Info, "still named", TS_AT);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Temporary()] still named\n");
 }
 
 TEST(LogScopeTest, CheckResult) {
