@@ -39,9 +39,8 @@ String TimeOfDay() {
 
 }  // namespace
 
-LogScope::LogScope(IObject* owner, const String& functionName) : owner(owner), functionName(functionName) {}
-
-LogScope::LogScope(IObject* owner, const char* functionName) : owner(owner), functionName(functionName) {}
+LogScope::LogScope(IObject* owner, const String& functionName)
+    : owner(owner), copiedName(functionName), functionName(copiedName.GetText()) {}
 
 HRESULT LogScope::Log(LogType type, const String& message, const char* sourceFile, unsigned sourceLine) {
   OpenLogFileOnce();

@@ -2,6 +2,8 @@
 // and writes its entries, and checks every result, through it.
 #pragma once
 
+#include <cstddef>
+
 #include "core/String.h"
 #include "platform/base/WinTypes.h"
 
@@ -14,9 +16,14 @@ enum class LogType { Info = 0, Warning = 1, Error = 2 };
 
 class LogScope {
  public:
+  // The common case, a name given as a literal, which outlives the scope: it
+  // is only pointed to, so opening a scope allocates nothing.
+  template <std::size_t N>
+  LogScope(IObject* owner, const char (&functionName)[N]) : owner(owner), functionName(functionName) {}
+  // Any other name is copied, since it may end before the scope does.
   LogScope(IObject* owner, const String& functionName);
-  // The common case, a name given as a literal: copied once.
-  LogScope(IObject* owner, const char* functionName);
+  LogScope(const LogScope&) = delete;
+  LogScope& operator=(const LogScope&) = delete;
 
   HRESULT Log(LogType type, const String& message, const char* sourceFile, unsigned sourceLine);
   HRESULT CheckResult(const char* message, const char* sourceFile, unsigned sourceLine, HRESULT hr);
@@ -24,5 +31,6 @@ class LogScope {
 
  private:
   IObject* owner;
-  String functionName;
+  String copiedName;  // the name given as a String; empty for a literal
+  const char* functionName;
 };

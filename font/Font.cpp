@@ -87,8 +87,6 @@ Font::~Font() {
     graphics->Release();
     graphics = nullptr;
   }
-  queue3D.Clear();
-  queue2D.Clear();
 }
 
 const String& Font::GetClassName() {
@@ -138,17 +136,19 @@ HRESULT Font::UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colo
   if (text.GetLength() == 0 || size == 0 || !HasLength(dirX, dirY)) {
     if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
   }
-  TextEntry2D entry;
-  entry.text = text;
-  if (entry.text.GetLength() != text.GetLength()) return E_FAIL;  // the copy could not be allocated
-  entry.colour = colour;
-  entry.colour2 = colour2;
-  entry.size = size;
-  entry.x = x;
-  entry.y = y;
-  entry.dirX = dirX;
-  entry.dirY = dirY;
-  return queue2D.Add(entry);
+  TextEntry2D* entry = queue2D.Next();
+  if (entry == nullptr) return E_FAIL;
+  entry->text = text;
+  if (entry->text.GetLength() != text.GetLength()) return E_FAIL;  // the copy could not be allocated
+  entry->colour = colour;
+  entry->colour2 = colour2;
+  entry->size = size;
+  entry->x = x;
+  entry->y = y;
+  entry->dirX = dirX;
+  entry->dirY = dirY;
+  queue2D.Push();
+  return S_OK;
 }
 
 HRESULT Font::UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colour2, float size, float x, float y,
@@ -177,16 +177,18 @@ HRESULT Font::UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colo
   if (text.GetLength() == 0 || !(size > 0.0f) || !HasLength(direction) || !HasLength(down)) {
     if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
   }
-  TextEntry3D entry;
-  entry.text = text;
-  if (entry.text.GetLength() != text.GetLength()) return E_FAIL;
-  entry.colour = colour;
-  entry.colour2 = colour2;
-  entry.size = size;
-  entry.position = position;
-  entry.direction = direction;
-  entry.down = down;
-  return queue3D.Add(entry);
+  TextEntry3D* entry = queue3D.Next();
+  if (entry == nullptr) return E_FAIL;
+  entry->text = text;
+  if (entry->text.GetLength() != text.GetLength()) return E_FAIL;
+  entry->colour = colour;
+  entry->colour2 = colour2;
+  entry->size = size;
+  entry->position = position;
+  entry->direction = direction;
+  entry->down = down;
+  queue3D.Push();
+  return S_OK;
 }
 
 // The extent queries only check their arguments: nothing in the engine needs

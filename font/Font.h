@@ -2,10 +2,10 @@
 // from a 16 x 16 glyph-grid texture, when the graphics manager renders it.
 #pragma once
 
-#include "core/List.h"
 #include "core/ObjectImpl.h"
 #include "font/IFont.h"
 #include "font/TextEntry.h"
+#include "font/TextQueue.h"
 
 class IGraphics;
 class VB;
@@ -53,8 +53,8 @@ class Font final : public ObjectImpl<Font, IFont> {
  private:
   IGraphics* graphics = nullptr;
   String command = "NO_FONT";
-  List<TextEntry2D> queue2D;
-  List<TextEntry3D> queue3D;
+  TextQueue<TextEntry2D> queue2D;
+  TextQueue<TextEntry3D> queue3D;
   VB* vb2D = nullptr;
   VB* vb3D = nullptr;
   Texture* texture = nullptr;

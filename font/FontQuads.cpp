@@ -78,14 +78,14 @@ unsigned WriteQuads(const String& text, D3DCOLOR colour, Vector p, const Vector&
 }
 
 template <class Entry, class Vertex>
-unsigned WriteAll(List<Entry>& queue, Vertex* out) {
+unsigned WriteAll(TextQueue<Entry>& queue, Vertex* out) {
   Vertex* next = out;
   for (unsigned i = 0; i < queue.GetCount(); ++i) next += WriteTextQuads(*queue.Get(i), next);
   return static_cast<unsigned>(next - out);
 }
 
 template <class Entry>
-uint64_t CountAll(List<Entry>& queue) {
+uint64_t CountAll(TextQueue<Entry>& queue) {
   uint64_t vertices = 0;
   for (unsigned i = 0; i < queue.GetCount(); ++i) vertices += TextVertexCount(queue.Get(i)->text);
   return vertices;
@@ -93,8 +93,8 @@ uint64_t CountAll(List<Entry>& queue) {
 
 }  // namespace
 
-uint64_t QueueVertexCount(List<TextEntry2D>& queue) { return CountAll(queue); }
-uint64_t QueueVertexCount(List<TextEntry3D>& queue) { return CountAll(queue); }
+uint64_t QueueVertexCount(TextQueue<TextEntry2D>& queue) { return CountAll(queue); }
+uint64_t QueueVertexCount(TextQueue<TextEntry3D>& queue) { return CountAll(queue); }
 
 unsigned WriteTextQuads(const TextEntry2D& entry, FontVertex2D* out) {
   const D3DXVECTOR4 direction{entry.dirX, entry.dirY, 0.0f, 0.0f};
@@ -117,5 +117,5 @@ unsigned WriteTextQuads(const TextEntry3D& entry, FontVertex3D* out) {
   return WriteQuads(entry.text, entry.colour, entry.position, unitDirection * entry.size, unitDown * entry.size, out);
 }
 
-unsigned WriteQueueQuads(List<TextEntry2D>& queue, FontVertex2D* out) { return WriteAll(queue, out); }
-unsigned WriteQueueQuads(List<TextEntry3D>& queue, FontVertex3D* out) { return WriteAll(queue, out); }
+unsigned WriteQueueQuads(TextQueue<TextEntry2D>& queue, FontVertex2D* out) { return WriteAll(queue, out); }
+unsigned WriteQueueQuads(TextQueue<TextEntry3D>& queue, FontVertex3D* out) { return WriteAll(queue, out); }

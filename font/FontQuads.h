@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "core/List.h"
 #include "font/TextEntry.h"
+#include "font/TextQueue.h"
 
 // A vertex of the screen-space pass (XYZRHW | DIFFUSE | TEX1).
 struct FontVertex2D {
@@ -46,8 +46,8 @@ constexpr D3DCOLOR kSeedColour = 0x00000000;
 
 // 6 x (length + 1), in 64 bits so that no sum of texts can wrap.
 inline uint64_t TextVertexCount(const String& text) { return 6 * (static_cast<uint64_t>(text.GetLength()) + 1); }
-uint64_t QueueVertexCount(List<TextEntry2D>& queue);
-uint64_t QueueVertexCount(List<TextEntry3D>& queue);
+uint64_t QueueVertexCount(TextQueue<TextEntry2D>& queue);
+uint64_t QueueVertexCount(TextQueue<TextEntry3D>& queue);
 
 // Write one text's TextVertexCount vertices at out and return that count.
 unsigned WriteTextQuads(const TextEntry2D& entry, FontVertex2D* out);
@@ -55,5 +55,5 @@ unsigned WriteTextQuads(const TextEntry3D& entry, FontVertex3D* out);
 
 // Write every text of a queue, oldest first, from out on; out must hold
 // QueueVertexCount(queue) vertices. Returns the count written.
-unsigned WriteQueueQuads(List<TextEntry2D>& queue, FontVertex2D* out);
-unsigned WriteQueueQuads(List<TextEntry3D>& queue, FontVertex3D* out);
+unsigned WriteQueueQuads(TextQueue<TextEntry2D>& queue, FontVertex2D* out);
+unsigned WriteQueueQuads(TextQueue<TextEntry3D>& queue, FontVertex3D* out);

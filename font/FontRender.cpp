@@ -31,7 +31,7 @@ FontVertex3D* VertexPointer(void* data, const TextEntry3D*) { return static_cast
 // Writes a queue's quads into its buffer, locked once, and draws them with one
 // call. The world-space pass draws with the identity world matrix.
 template <class Entry>
-HRESULT DrawQueue(LogScope& scope, IDirect3DDevice9* device, VB* vb, List<Entry>& queue, bool world) {
+HRESULT DrawQueue(LogScope& scope, IDirect3DDevice9* device, VB* vb, TextQueue<Entry>& queue, bool world) {
   const uint64_t vertices = QueueVertexCount(queue);
   if (vertices == 0) return S_OK;
   if (vertices > vb->GetCount()) {

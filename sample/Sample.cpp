@@ -30,11 +30,13 @@ D3DLIGHT9 SampleLight() {
   return light;
 }
 
-// "FPS=" and the rate, cut to eight characters: FPS=59.8.
-String FrameRateText(float fps) {
+// "FPS=" and the rate, cut to eight characters: FPS=59.8. Written into the
+// String in place, whose buffer is kept from frame to frame.
+void FrameRateText(float fps, String* out) {
   char text[64];
   std::snprintf(text, sizeof text, "FPS=%f", static_cast<double>(fps));
-  return String(text).SubString(0, 8);
+  text[8] = 0;
+  *out = text;
 }
 
 void ReleaseToZero(ICore* core) {
@@ -53,8 +55,7 @@ HRESULT StartUpSteps(LogScope& scope, SampleObjects& o) {
   if (FAILED(hr = o.core->CreateGraphics(&o.graphics))) return hr;
   ScreenMode mode = {1, 640, 480, 16, 24, 8};
   if (FAILED(hr = o.graphics->SetScreenMode(&mode))) return hr;
-  D3DXVECTOR3 direction = {state.lookAt.x - state.eye.x, state.lookAt.y - state.eye.y,
-                           state.lookAt.z - state.eye.z};
+  D3DXVECTOR3 direction = {state.lookAt.x - state.eye.x, state.lookAt.y - state.eye.y, state.lookAt.z - state.eye.z};
   D3DXVec3Normalize(&direction, &direction);
   state.lookAt = {state.eye.x + direction.x, state.eye.y + direction.y, state.eye.z + direction.z};
   if (FAILED(hr = o.graphics->SetCamera(&state.eye, &state.lookAt, &state.worldUp))) return hr;
@@ -76,6 +77,16 @@ HRESULT StartUpSteps(LogScope& scope, SampleObjects& o) {
   return o.core->CreateObject("font", "./data/lucida_console_512.tga", &o.font);
 }
 
+// The texts the loop queues every frame, made once: the font copies them into
+// buffers it keeps, so a frame's texts allocate nothing.
+struct FrameTexts {
+  String banner{"\n\n\n\n\n\n\n\n\nTessaront: stencil shadows"};
+  String helpHint{"Press 'F1' for the help"};
+  String mark{"x"};
+  String lightMark{"O"};
+  String frameRate;  // rewritten every frame
+};
+
 // The frame rate shown on screen, recomputed at most once a second.
 struct FrameRate {
   float lastTime = 0.0f;
@@ -85,18 +96,16 @@ struct FrameRate {
 
 // One active frame. A failure of the light or the frame is returned; *quit
 // says the user ended the program (Escape), which is no error.
-HRESULT Frame(SampleObjects& o, SampleClock& clock, D3DLIGHT9& light, const String& banner, FrameRate& rate,
-              bool* quit) {
+HRESULT Frame(SampleObjects& o, SampleClock& clock, D3DLIGHT9& light, FrameTexts& texts, FrameRate& rate, bool* quit) {
   SampleState& state = TheSampleState();
   IFont* font = static_cast<IFont*>(static_cast<IGeometry*>(o.font));
   state.helpText = "Controls :";
   *quit = FAILED(InputProcess(o.input, o.graphics, nullptr));
   if (*quit) return S_OK;
 
-  font->UpdateAndRender(state.helpShown ? state.helpText : String("Press 'F1' for the help"), 0xFFFFFFFF, 0, 16u,
-                        5u, 25u, 1.0f, 0.0f);
-  font->UpdateAndRender(banner, 0xFFFFFF00, 0, 15u, 5u, 300u, 1.0f, 0.0f);
-  font->UpdateAndRender("x", 0x55FFFF00, 0x77FFDDFF, 0.1f, 0.45f, 0.45f, 1.0f, 0.0f);
+  font->UpdateAndRender(state.helpShown ? state.helpText : texts.helpHint, 0xFFFFFFFF, 0, 16u, 5u, 25u, 1.0f, 0.0f);
+  font->UpdateAndRender(texts.banner, 0xFFFFFF00, 0, 15u, 5u, 300u, 1.0f, 0.0f);
+  font->UpdateAndRender(texts.mark, 0x55FFFF00, 0x77FFDDFF, 0.1f, 0.45f, 0.45f, 1.0f, 0.0f);
 
   rate.frames += 1.0f;
   float now = static_cast<float>(GetTime());
@@ -105,7 +114,8 @@ HRESULT Frame(SampleObjects& o, SampleClock& clock, D3DLIGHT9& light, const Stri
     rate.lastTime = now;
     rate.frames = 0.0f;
   }
-  font->UpdateAndRender(FrameRateText(rate.fps), 0xFFFFFF00, 0x77000000, 20u, 0u, 0u, 1.0f, 0.0f);
+  FrameRateText(rate.fps, &texts.frameRate);
+  font->UpdateAndRender(texts.frameRate, 0xFFFFFF00, 0x77000000, 20u, 0u, 0u, 1.0f, 0.0f);
 
   if (state.lightMoving) {
     float angle = now * 0.5f;
@@ -114,7 +124,7 @@ HRESULT Frame(SampleObjects& o, SampleClock& clock, D3DLIGHT9& light, const Stri
     if (FAILED(hr)) return hr;
   }
   D3DXVECTOR3 position = {light.Position.x, light.Position.y, light.Position.z};
-  font->UpdateAndRender("O", 0xFFFFFFFF, 0, 20.0f, position, D3DXVECTOR3(1, 0, 0), D3DXVECTOR3(0, -1, 0));
+  font->UpdateAndRender(texts.lightMark, 0xFFFFFFFF, 0, 20.0f, position, D3DXVECTOR3(1, 0, 0), D3DXVECTOR3(0, -1, 0));
 
   IDirect3DDevice9* device = o.graphics->GetDevice();
   if (device) device->SetRenderState(D3DRS_FILLMODE, state.wireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
@@ -137,7 +147,7 @@ HRESULT SampleStartUp(SampleObjects& objects) {
 
 HRESULT SampleMainLoop(SampleObjects& o, SampleClock& clock, const std::function<void(unsigned)>& beforeFrame) {
   LogScope scope(nullptr, "main()");
-  String banner("\n\n\n\n\n\n\n\n\nTessaront: stencil shadows");
+  FrameTexts texts;
   scope.Log(LogType::Info, "Main Loop...", TS_AT);
   D3DLIGHT9 light = SampleLight();
   float now = static_cast<float>(GetTime());
@@ -155,7 +165,7 @@ HRESULT SampleMainLoop(SampleObjects& o, SampleClock& clock, const std::function
     }
     if (!o.core->IsActive()) continue;
     bool quit = false;
-    hr = Frame(o, clock, light, banner, rate, &quit);
+    hr = Frame(o, clock, light, texts, rate, &quit);
     if (quit) break;
     if (FAILED(hr)) {
       error = hr;

@@ -1,14 +1,16 @@
-#include "core/LogScope.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "core/File.h"
+#include "core/LogScope.h"
 #include "core/ObjectImpl.h"
+#include "support/AllocationCounter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -78,6 +80,24 @@ TEST(LogScopeTest, MessagesAreNeverFormats) {
   EXPECT_TRUE(debugger.Contains("100%s %d %n"));
 }
 
+// Every engine function opens a scope, mostly without writing: one named by a
+// literal costs no allocation. A name given as a String may end before the
+// scope, so it is copied.
+TEST(LogScopeTest, AScopeNamedByALiteralAllocatesNothing) {
+  const std::size_t before = AllocationCount();
+  {
+    LogScope scope(nullptr, "Render()");
+    EXPECT_EQ(scope.CheckResult("-", TS_AT, S_OK), S_OK);
+  }
+  EXPECT_EQ(AllocationCount() - before, 0u);
+
+  LogCapture debugger;
+  testing::internal::CaptureStdout();
+  LogScope scope(nullptr, String("Temporary()"));  // the String ends here
+  scope.Log(LogType::Info, "still named", TS_AT);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Temporary()] still named\n");
+}
+
 TEST(LogScopeTest, CheckResult) {
   struct Case {
     HRESULT hr;
@@ -122,29 +142,62 @@ TEST(LogScopeTest, OneErrorEntryPerLevel) {
   EXPECT_LT(first, second);
 }
 
+// The log file is opened by a program's first entry and stays open until it
+// ends, so what a program's start does is watched in a fresh program: the
+// threadsafe death test runs the test again from its start in a new process.
+// That process works in the directory the first one made, which it finds
+// through the environment, so the first one can read what it left.
+class FreshProgram {
+ public:
+  FreshProgram() {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (const char* inherited = std::getenv(kDirectoryVariable)) {
+      path = inherited;
+    } else {
+      own.emplace();
+      path = own->Path();
+      setenv(kDirectoryVariable, path.c_str(), 1);
+    }
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(path);
+  }
+  ~FreshProgram() {
+    std::filesystem::current_path(previous);
+    unsetenv(kDirectoryVariable);
+  }
+  FreshProgram(const FreshProgram&) = delete;
+  FreshProgram& operator=(const FreshProgram&) = delete;
+
+  std::string File(const std::string& name) const { return path + "/" + name; }
+
+ private:
+  static constexpr char kDirectoryVariable[] = "TS_LOG_TEST_DIRECTORY";
+  std::optional<TempDir> own;  // made by the first process only
+  std::string path;
+  std::filesystem::path previous;
+};
+
 TEST(LogScopeTest, LogFileIsCreatedByTheFirstEntryAndTruncatedByTheNextRun) {
-  TempDir directory;
-  directory.Enter();
+  FreshProgram program;
   {
-    std::ofstream previousRun("log.txt");
+    std::ofstream previousRun(program.File("log.txt"));
     previousRun << "old contents of an earlier run\n";
   }
   EXPECT_EXIT(
       {
         LogScope(nullptr, "main()").Log(LogType::Info, "EOF", TS_AT);
         LogScope(nullptr, "main()").Log(LogType::Error, "Bad", TS_AT);
-        std::exit(0);
+        std::exit(0);  // the runtime flushes the log file at exit
       },
       testing::ExitedWithCode(0), "");
-  std::string content = WithoutTime(ReadFile(directory.File("log.txt")));
+  std::string content = WithoutTime(ReadFile(program.File("log.txt")));
   EXPECT_THAT(content, testing::StartsWith("[main()] EOF\n\n[main()] Error : \"Bad\"\nAt hh:mm:ss, See : \"tscore\""));
   EXPECT_EQ(content.find("old contents"), std::string::npos);
 }
 
 TEST(LogScopeTest, UnwritableLogFileStillReachesConsoleAndDebugger) {
-  TempDir directory;
-  directory.Enter();
-  std::filesystem::create_directory(directory.File("log.txt"));  // fopen of a directory fails
+  FreshProgram program;
+  std::filesystem::create_directory(program.File("log.txt"));  // fopen of a directory fails
   EXPECT_EXIT(
       {
         LogCapture debugger;

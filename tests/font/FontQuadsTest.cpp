@@ -165,10 +165,14 @@ TEST(FontQuadsTest, WorldTextUsesItsOwnDownVectorAndSize) {
 }
 
 TEST(FontQuadsTest, QueueIsWrittenOldestFirstBackToBack) {
-  List<TextEntry2D> queue;
-  ASSERT_EQ(queue.Add(Entry2D("AB", 16, 10, 20, 1, 0, 0xFF000001)), S_OK);
-  ASSERT_EQ(queue.Add(Entry2D("", 16, 0, 0)), S_OK);
-  ASSERT_EQ(queue.Add(Entry2D("C", 8, 50, 60, 1, 0, 0xFF000003)), S_OK);
+  TextQueue<TextEntry2D> queue;
+  for (const TextEntry2D& entry : {Entry2D("AB", 16, 10, 20, 1, 0, 0xFF000001), Entry2D("", 16, 0, 0),
+                                   Entry2D("C", 8, 50, 60, 1, 0, 0xFF000003)}) {
+    TextEntry2D* next = queue.Next();
+    ASSERT_NE(next, nullptr);
+    *next = entry;
+    queue.Push();
+  }
   ASSERT_EQ(QueueVertexCount(queue), 18u + 6u + 12u);
   std::vector<FontVertex2D> vertices(QueueVertexCount(queue));
   ASSERT_EQ(WriteQueueQuads(queue, vertices.data()), vertices.size());

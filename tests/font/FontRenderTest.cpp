@@ -6,6 +6,7 @@
 #include "FontTestSupport.h"
 #include "QuadBox.h"
 #include "platform/d3dx/D3DXMath.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -104,6 +105,41 @@ TEST_F(FontTest, RenderLeavesItsStatesBehindAlsoWithNothingQueued) {
                 {D3DTSS_ALPHAARG1, D3DTA_TEXTURE}, {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}};
   for (const auto& s : stages) EXPECT_EQ(d3d9test::GetTextureStageState(Device(), 0, s.type), s.value) << s.type;
   EXPECT_NE(d3d9test::GetTexture(Device(), 0), nullptr);
+}
+
+// The queues keep their entries from frame to frame: queueing the sample's
+// texts again allocates nothing, and a frame of fewer, shorter texts draws
+// those alone.
+TEST_F(FontTest, LaterFramesReuseTheQueuesAndDrawOnlyTheirOwnTexts) {
+  const String help("Press 'F1' for the help"), mark("x"), rate("FPS=0.00"), light("O");
+  auto queueFrame = [&] {
+    const std::size_t before = AllocationCount();
+    EXPECT_EQ(font->UpdateAndRender(help, 0xFFFFFFFF, 0, 16u, 5u, 25u, 1.0f, 0.0f), S_OK);
+    EXPECT_EQ(font->UpdateAndRender(mark, 0x55FFFF00, 0x77FFDDFF, 0.1f, 0.45f, 0.45f, 1.0f, 0.0f), S_OK);
+    EXPECT_EQ(font->UpdateAndRender(rate, 0xFFFFFF00, 0x77000000, 20u, 0u, 0u, 1.0f, 0.0f), S_OK);
+    EXPECT_EQ(font->UpdateAndRender(light, 0xFFFFFFFF, 0, 20.0f, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1, 0, 0),
+                                    D3DXVECTOR3(0, -1, 0)),
+              S_OK);
+    return AllocationCount() - before;
+  };
+  auto render = [&] {
+    ASSERT_EQ(Device()->BeginScene(), S_OK);
+    EXPECT_EQ(font->Render(), S_OK) << log.Text();
+    Device()->EndScene();
+  };
+  EXPECT_GT(queueFrame(), 0u);
+  render();
+  EXPECT_EQ(queueFrame(), 0u);
+  render();
+
+  ASSERT_EQ(font->UpdateAndRender("AB", 0xFFFF0000, 0, 16u, 10u, 20u, 1.0f, 0.0f), S_OK);
+  EXPECT_EQ(font->GetQueued2DCount(), 1u);
+  EXPECT_EQ(font->GetQueued3DCount(), 0u);
+  const std::vector<FontVertex2D> vertices = RenderAndRead<FontVertex2D>(18);
+  ASSERT_EQ(vertices.size(), 18u);
+  ExpectBox(QuadBounds(vertices, 1), 10, 20, 26, 36);
+  ExpectBox(QuadBounds(vertices, 2), 26, 20, 42, 36);
+  EXPECT_FLOAT_EQ(vertices[16].v, 0.3125f);  // "B", not the help text's "r"
 }
 
 // The device is validated once per process, by the first font that renders;

@@ -6,11 +6,13 @@
 #include "core/String.h"
 #include "graphics/IGraphics.h"
 #include "platform/d3d9/D3D9TestControl.h"
+#include "platform/window/SdlWindowScope.h"
 #include "support/LogCapture.h"
 
 namespace {
 
 TEST(TSGraphicsCoreTest, CoreMakesTheManagerThatDrawsOnItsWindow) {
+  SdlWindowScope windows;  // a class table of its own: the core registers its class
   LogCapture log;
   ICore* core = nullptr;
   ASSERT_EQ(CreateCore(&core), S_OK);

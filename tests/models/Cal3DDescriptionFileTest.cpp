@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 
 #include "Cal3DTestFiles.h"
@@ -137,7 +138,7 @@ TEST(Cal3DDescriptionFileTest, MissingFileOrGraphics) {
   EXPECT_EQ(meta->file, "absent.cfg");
 
   // A directory opens, but its stream fails at once and never reaches an end.
-  ASSERT_EQ(mkdir("folder.cfg", 0755), 0);
+  ASSERT_TRUE(mkdir("folder.cfg", 0755) == 0 || errno == EEXIST);  // left by an earlier repeat
   MetaPtr folder = NewMeta();
   log.Clear();
   EXPECT_EQ(folder->LoadCal3D("folder.cfg", &graphics), TSE_SUBFUNCTION);

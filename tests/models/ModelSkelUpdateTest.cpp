@@ -4,12 +4,12 @@
 #include <cstring>
 #include <limits>
 
-#include "SkelAllocationHooks.h"
 #include "SkelTestSupport.h"
 #include "graphics/VB.h"
 #include "models/ModelScene.h"
 #include "models/SkelAnimation.h"
 #include "platform/d3d9/D3D9TestControl.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -264,10 +264,11 @@ TEST_F(SkelUpdateTest, UpdateAllocatesNothing) {
   ASSERT_EQ(model->AddAnimation(0, 1), S_OK);
   ASSERT_EQ(model->AddAnimation(1, 2), S_OK);
   ASSERT_EQ(model->AddAnimation(1, 2), S_FALSE);
-  const std::size_t before = NothrowAllocationCount();
-  // Sampling and blending, a restart, an end and a removal.
+  // Sampling and blending, a restart, an end and a removal; no allocation of
+  // any kind (malloc, every form of new), also not by the device's lock.
+  const std::size_t before = AllocationCount();
   for (float elapsed : {0.3f, 0.8f, 1.0f, 0.5f}) ASSERT_EQ(model->Update(elapsed), S_OK);
-  EXPECT_EQ(NothrowAllocationCount(), before);
+  EXPECT_EQ(AllocationCount() - before, 0u);
   EXPECT_FALSE(model->IsAnimationActive(0));
 }
 

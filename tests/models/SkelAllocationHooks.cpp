@@ -5,10 +5,8 @@
 namespace {
 
 std::size_t failingBytes = 0;
-std::size_t allocations = 0;
 
 void* Allocate(std::size_t bytes, bool array) noexcept {
-  ++allocations;
   if (failingBytes != 0 && bytes == failingBytes) {
     failingBytes = 0;
     return nullptr;
@@ -23,8 +21,6 @@ void* Allocate(std::size_t bytes, bool array) noexcept {
 }  // namespace
 
 void FailNothrowAllocationOf(std::size_t bytes) { failingBytes = bytes; }
-
-std::size_t NothrowAllocationCount() { return allocations; }
 
 void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes, false); }
 

@@ -62,17 +62,20 @@ class FakeFont final : public ObjectImpl<FakeFont, IFont> {
   bool IsShadowCaster() override { return false; }
   HRESULT UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colour2, uint32_t size, uint32_t x, uint32_t y,
                           float dirX, float dirY) override {
+    if (!Counted()) return S_OK;
     queued.push_back(
         {QueuedText::Pixels, text.GetText(), colour, colour2, float(size), float(x), float(y), dirX, dirY, {}, {}, {}});
     return S_OK;
   }
   HRESULT UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colour2, float size, float x, float y,
                           float dirX, float dirY) override {
+    if (!Counted()) return S_OK;
     queued.push_back({QueuedText::Relative, text.GetText(), colour, colour2, size, x, y, dirX, dirY, {}, {}, {}});
     return S_OK;
   }
   HRESULT UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colour2, float size, D3DXVECTOR3 position,
                           D3DXVECTOR3 direction, D3DXVECTOR3 down) override {
+    if (!Counted()) return S_OK;
     queued.push_back({QueuedText::World, text.GetText(), colour, colour2, size, 0, 0, 0, 0, position, direction, down});
     return S_OK;
   }
@@ -81,8 +84,16 @@ class FakeFont final : public ObjectImpl<FakeFont, IFont> {
   HRESULT GetExtendText3D(const String&, float, D3DXVECTOR3, D3DXVECTOR3, D3DXVECTOR3*) override { return S_OK; }
 
   std::vector<QueuedText> queued;
+  unsigned calls = 0;
+  bool record = true;  // false: the texts are only counted, so the fake allocates nothing
 
  private:
+  // Counts a call; true when its text is to be recorded.
+  bool Counted() {
+    ++calls;
+    return record;
+  }
+
   static inline const String* name = nullptr;
 };
 

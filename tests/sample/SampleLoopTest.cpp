@@ -12,6 +12,7 @@
 #include "sample/Sample.h"
 #include "sample/SampleFakes.h"
 #include "sample/SampleState.h"
+#include "support/AllocationCounter.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -159,6 +160,30 @@ TEST_F(SampleLoopTest, TheFrameRateTextChangesAtMostOnceASecond) {
     EXPECT_EQ(TextsOfFrame(frame)[3].text, expected[frame]) << "frame " << frame;
   }
   EXPECT_EQ(clock.renderedFrames, 8u);
+}
+
+// Once running, a frame allocates nothing: the sample makes its texts once
+// and writes the frame rate and the help text into buffers it keeps, also
+// when the rate changes and when the help is hidden again.
+TEST_F(SampleLoopTest, AFrameOfTheSamplesTextsAllocatesNothing) {
+  font.record = false;
+  graphics.lightPositions.reserve(8);
+  graphics.frameTimes.reserve(8);
+  std::vector<std::size_t> counts;
+  counts.reserve(8);
+  ASSERT_EQ(Run({0.25, 0.25, 1.0, 0.25, 0.25},
+                [&](size_t iteration) {
+                  TheSampleState().helpShown = iteration < 3;
+                  counts.push_back(AllocationCount());
+                }),
+            S_OK);
+  ASSERT_EQ(counts.size(), 5u);
+  EXPECT_EQ(font.calls, 5u * 5u);
+  // The first frame makes the texts; each later one (the rate is new in the
+  // third, the help hidden from the fourth) allocates nothing.
+  for (size_t frame = 1; frame + 1 < counts.size(); ++frame) {
+    EXPECT_EQ(counts[frame + 1] - counts[frame], 0u) << "frame " << frame;
+  }
 }
 
 TEST_F(SampleLoopTest, AnInactiveApplicationOnlyPumpsAndTheNextFrameTakesTheWholeTime) {

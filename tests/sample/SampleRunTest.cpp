@@ -13,6 +13,7 @@
 #include "sample/Sample.h"
 #include "sample/SampleState.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ class SampleRunTest : public testing::Test {
   void SetUp() override {
     TheSampleState() = SampleState();
     windows.emplace();
+    // Each test has a working directory of its own, so data one test
+    // provides is missing for the next.
+    directory.Enter();
   }
   void TearDown() override { windows.reset(); }
 
@@ -40,6 +44,7 @@ class SampleRunTest : public testing::Test {
     }
   }
 
+  TempDir directory;
   std::optional<SdlWindowScope> windows;
   ScriptedInput input;
   LogCapture log;
@@ -70,9 +75,9 @@ TEST_F(SampleRunTest, RunsFramesUntilEscape) {
   EXPECT_EQ(clock.renderedFrames, 5u);
   SampleShutDown(objects, clock);
   testing::internal::GetCapturedStdout();
-  ExpectInOrder({"Create Core Engine...", "Create Graphics Engine...", "Create Input Engine...",
-                 "Create Geometries...", "Main Loop...", "Average FPS == ", "End Of the App; Release...",
-                 "Input Engine correctly shutdown", "Tessaront Engine correctly shutdown", "[main()] EOF"});
+  ExpectInOrder({"Create Core Engine...", "Create Graphics Engine...", "Create Input Engine...", "Create Geometries...",
+                 "Main Loop...", "Average FPS == ", "End Of the App; Release...", "Input Engine correctly shutdown",
+                 "Tessaront Engine correctly shutdown", "[main()] EOF"});
   EXPECT_FALSE(log.Contains("Error : ")) << log.Text();
   EXPECT_FALSE(log.Contains("IInput failed to create all devices"));
 }

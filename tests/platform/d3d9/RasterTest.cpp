@@ -116,6 +116,49 @@ TEST_F(RasterTest, TransformedGeometryUsesDirect3DPixelCentres) {
   for (int x = 0; x < kSize; ++x) EXPECT_EQ(row[x], x >= 10 && x < 20 ? kRed : kBlack) << "column " << x;
 }
 
+// Direct3D's pixel centres lie on integer coordinates, OpenGL's half a pixel
+// further on; edges that fall on neither tell the two apart in both vertex
+// paths. Of [10.25, 20.25) Direct3D fills columns 11 to 20 and OpenGL's
+// centres 10 to 19; of [10.75, 20.75) both fill 11 to 20, which catches a
+// shift too far the other way. Rows alike.
+TEST_F(RasterTest, CoverageFollowsDirect3DPixelCentresInBothPaths) {
+  struct Case {
+    bool pretransformed;
+    float fraction;  // of each edge past its integer
+  };
+  const Case cases[] = {{true, 0.25f}, {true, 0.75f}, {false, 0.25f}, {false, 0.75f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.pretransformed ? "rhw" : "xyz") << " edges at +" << c.fraction);
+    Unlit();
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0), D3D_OK);
+    const float left = 10 + c.fraction, right = 20 + c.fraction;
+    const float top = 5 + c.fraction, bottom = 15 + c.fraction;
+    if (c.pretransformed) {
+      ASSERT_EQ(Draw(ScreenQuad(left, top, right, bottom, kRed), kScreenFvf), D3D_OK);
+    } else {
+      // The viewport maps clip x -1 to pixel x 0 and clip y 1 to pixel y 0.
+      auto clipX = [](float x) { return -1.0f + 2.0f * x / kSize; };
+      auto clipY = [](float y) { return 1.0f - 2.0f * y / kSize; };
+      const ColorVertex topLeft{clipX(left), clipY(top), 0.5f, kRed}, topRight{clipX(right), clipY(top), 0.5f, kRed};
+      const ColorVertex bottomLeft{clipX(left), clipY(bottom), 0.5f, kRed};
+      const ColorVertex bottomRight{clipX(right), clipY(bottom), 0.5f, kRed};
+      ASSERT_EQ(
+          Draw(std::vector<ColorVertex>{topLeft, topRight, bottomLeft, bottomLeft, topRight, bottomRight}, kColorFvf),
+          D3D_OK);
+    }
+    std::vector<D3DCOLOR> pixels = ReadColor(device, 0, 0, kSize, kSize);
+    int wrong = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        bool inside = x >= 11 && x <= 20 && y >= 6 && y <= 15;
+        if (pixels[y * kSize + x] != (inside ? kRed : kBlack)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(RasterTest, ColoursAreSampledAtDirect3DPixelCentres) {
   // A ramp from black at x = 0 to white at x = 4: Direct3D samples pixel i at x = i.
   Unlit();
