@@ -85,3 +85,12 @@ HRESULT LogScope::CheckResult(const char* message, const char* sourceFile, unsig
 HRESULT LogScope::CheckResult(const String& message, const char* sourceFile, unsigned sourceLine, HRESULT hr) {
   return CheckResult(message.GetText(), sourceFile, sourceLine, hr);
 }
+
+HRESULT LogScope::Fail(const char* message, const char* sourceFile, unsigned sourceLine, HRESULT hr) {
+  CheckResult(message, sourceFile, sourceLine, hr);
+  return TSE_SUBFUNCTION;
+}
+
+HRESULT LogScope::Fail(const String& message, const char* sourceFile, unsigned sourceLine, HRESULT hr) {
+  return Fail(message.GetText(), sourceFile, sourceLine, hr);
+}

@@ -28,6 +28,9 @@ class LogScope {
   HRESULT Log(LogType type, const String& message, const char* sourceFile, unsigned sourceLine);
   HRESULT CheckResult(const char* message, const char* sourceFile, unsigned sourceLine, HRESULT hr);
   HRESULT CheckResult(const String& message, const char* sourceFile, unsigned sourceLine, HRESULT hr);
+  // A guard's failing case: CheckResult, then the TSE_SUBFUNCTION the caller returns.
+  HRESULT Fail(const char* message, const char* sourceFile, unsigned sourceLine, HRESULT hr);
+  HRESULT Fail(const String& message, const char* sourceFile, unsigned sourceLine, HRESULT hr);
 
  private:
   IObject* owner;

@@ -33,16 +33,10 @@ bool TSCore::running = true;
 
 HRESULT CreateCore(ICore** out) {
   LogScope scope(nullptr, "CreateCore()");
-  if (out == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (out == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   TSCore* core = new (std::nothrow) TSCore();
   *out = core;
-  if (core == nullptr) {
-    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
+  if (core == nullptr) return scope.Fail("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
   core->AddRef();
   return 0;
 }
@@ -93,23 +87,16 @@ bool TSCore::IsRunning() { return running; }
 
 HRESULT TSCore::CreateGraphics(IGraphics** out) {
   LogScope scope(this, "CreateGraphics()");
-  if (out == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (out == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   // A second call makes a second manager and forgets the first.
   IGraphics* manager = GraphicsCreator() ? GraphicsCreator()() : CreateGraphicsObject();
   graphics = manager;
-  if (manager == nullptr) {
-    scope.CheckResult("Assertion Failed", TS_AT, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
+  if (manager == nullptr) return scope.Fail("Assertion Failed", TS_AT, E_FAIL);
   AddRef();  // the manager's reference on the core
   HRESULT hr = manager->Init(this, window);
   if (FAILED(hr)) {
     // It stays attached: the core's destructor releases it.
-    scope.CheckResult("Graphic manager initialisation failed !", TS_AT, hr);
-    return TSE_SUBFUNCTION;
+    return scope.Fail("Graphic manager initialisation failed !", TS_AT, hr);
   }
   *out = manager;
   return 0;
@@ -117,32 +104,20 @@ HRESULT TSCore::CreateGraphics(IGraphics** out) {
 
 HRESULT TSCore::CreateInput(IInput** out) {
   LogScope scope(this, "CreateInput()");
-  if (out == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (out == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   IInput* manager = InputCreator() ? InputCreator()() : CreateInputObject();
   input = manager;
-  if (manager == nullptr) {
-    scope.CheckResult("Assertion Failed", TS_AT, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
+  if (manager == nullptr) return scope.Fail("Assertion Failed", TS_AT, E_FAIL);
   AddRef();
   HRESULT hr = manager->Init(this, instance, window);
-  if (FAILED(hr)) {
-    scope.CheckResult("Input manager initialisation failed !", TS_AT, hr);
-    return TSE_SUBFUNCTION;
-  }
+  if (FAILED(hr)) return scope.Fail("Input manager initialisation failed !", TS_AT, hr);
   *out = manager;
   return 0;
 }
 
 HRESULT TSCore::DetachManager(IObject* manager) {
   LogScope scope(this, "DetachManager()");
-  if (manager == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (manager == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   if (graphics != nullptr && manager == graphics) {
     graphics = nullptr;
     return 0;

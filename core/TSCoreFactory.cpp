@@ -17,7 +17,7 @@ struct TypeKeyword {
   Creator creator;
 };
 constexpr TypeKeyword kTypeKeywords[] = {
-    {"cal3d", CreateModelSkel}, {"md5", CreateModelSkel}, {"3ds", CreateModelScene},
+    {"cal3d", CreateModelSkel},  {"md5", CreateModelSkel}, {"3ds", CreateModelScene},
     {"d3map", CreateModelScene}, {"font", CreateFont},
 };
 
@@ -25,15 +25,9 @@ constexpr TypeKeyword kTypeKeywords[] = {
 
 HRESULT TSCore::CreateObject(const String& type, const String& command, IObject** out) {
   LogScope scope(this, "CreateObject()");
-  if (out == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (out == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   // Objects hold the graphics manager: without one nothing can be made.
-  if (graphics == nullptr) {
-    scope.CheckResult("Assertion Failed", TS_AT, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
+  if (graphics == nullptr) return scope.Fail("Assertion Failed", TS_AT, E_FAIL);
 
   graphics->AddRef();  // the reference the new object keeps
   HRESULT hr = E_INVALIDARG;

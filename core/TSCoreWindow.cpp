@@ -66,19 +66,13 @@ HRESULT TSCore::Init(HINSTANCE newInstance, const String& title, unsigned width,
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.lpszClassName = windowClassName.GetText();
-  if (RegisterClassExA(&windowClass) == 0) {
-    scope.CheckResult("RegisterClassEx()", TS_AT, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
+  if (RegisterClassExA(&windowClass) == 0) return scope.Fail("RegisterClassEx()", TS_AT, E_FAIL);
 
   window =
       CreateWindowExA(WS_EX_WINDOWEDGE, windowClassName.GetText(), windowTitle.GetText(), kWindowStyle,
                       savedWindowRect.left, savedWindowRect.top, savedWindowRect.right - savedWindowRect.left,
                       savedWindowRect.bottom - savedWindowRect.top, GetDesktopWindow(), nullptr, instance, nullptr);
-  if (window == nullptr) {
-    scope.CheckResult("CreateWindowEx()", TS_AT, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
+  if (window == nullptr) return scope.Fail("CreateWindowEx()", TS_AT, E_FAIL);
   if (IsForegroundAssumed()) {
     scope.Log(LogType::Info, "The video driver reports no focus: the window counts as the foreground window", TS_AT);
   }

@@ -25,17 +25,11 @@ bool InUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }
 
 HRESULT CreateFont(const String& type, const String& command, IGraphics* graphics, IObject** out) {
   LogScope scope(nullptr, "CreateFont()");
-  if (out == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
-  if (!IsFontType(type)) {
-    if (scope.CheckResult("Unsupported Type", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-  }
+  if (out == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
+  if (!IsFontType(type)) return scope.Fail("Unsupported Type", TS_AT, E_FAIL);
   Font* font = new (std::nothrow) Font;
   *out = font;
-  if (font == nullptr) {
-    if (scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY) < 0) return TSE_SUBFUNCTION;
-  }
+  if (font == nullptr) return scope.Fail("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
   font->AddRef();
   const HRESULT hr = font->Init(command, graphics);
   if (FAILED(hr)) {
@@ -49,12 +43,8 @@ HRESULT CreateFont(const String& type, const String& command, IGraphics* graphic
 
 HRESULT Font::Init(const String& path, IGraphics* manager) {
   LogScope scope(this, "Init()");
-  if (manager == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
-  if (manager->GetDevice() == nullptr) {
-    if (scope.CheckResult("IGraphics return NULL d3dDev", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-  }
+  if (manager == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
+  if (manager->GetDevice() == nullptr) return scope.Fail("IGraphics return NULL d3dDev", TS_AT, E_FAIL);
   command = path;
   if (scope.CheckResult("-", TS_AT, manager->CreateTexture(command, &texture)) < 0) return TSE_SUBFUNCTION;
   if (scope.CheckResult("-", TS_AT, manager->CreateVB(kFontVertex2DFvf, kFontVertexCapacity, true, &vb2D)) < 0) {
@@ -97,9 +87,7 @@ const String& Font::GetClassName() {
 // A font is shared, not copied: the clone is the same object.
 HRESULT Font::Clone(IObject** out) {
   LogScope scope(this, "Clone()");
-  if (out == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (out == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   AddRef();
   *out = this;
   return S_OK;
@@ -112,12 +100,8 @@ HRESULT Font::SendCommand(DWORD /*command*/, DWORD /*argument*/) {
 
 HRESULT Font::GetCreationParams(String* type, String* path) {
   LogScope scope(this, "GetCreationParams()");
-  if (type == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
-  if (path == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (type == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
+  if (path == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   *type = "font";
   *path = command;
   return S_OK;
@@ -133,9 +117,8 @@ HRESULT Font::GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) {
 HRESULT Font::UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colour2, uint32_t size, uint32_t x,
                               uint32_t y, float dirX, float dirY) {
   LogScope scope(this, "UpdateAndRender()");
-  if (text.GetLength() == 0 || size == 0 || !HasLength(dirX, dirY)) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (text.GetLength() == 0 || size == 0 || !HasLength(dirX, dirY))
+    return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   TextEntry2D* entry = queue2D.Next();
   if (entry == nullptr) return E_FAIL;
   entry->text = text;
@@ -154,9 +137,8 @@ HRESULT Font::UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colo
 HRESULT Font::UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colour2, float size, float x, float y,
                               float dirX, float dirY) {
   LogScope scope(this, "UpdateAndRender()");
-  if (!(size > 0.0f && size <= 1.0f) || !InUnitRange(x) || !InUnitRange(y)) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (!(size > 0.0f && size <= 1.0f) || !InUnitRange(x) || !InUnitRange(y))
+    return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   ScreenMode mode{};
   graphics->GetScreenMode(&mode);
   // Size and y both scale with the height, so text keeps its shape on any mode.
@@ -174,9 +156,8 @@ HRESULT Font::UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colo
 HRESULT Font::UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colour2, float size, D3DXVECTOR3 position,
                               D3DXVECTOR3 direction, D3DXVECTOR3 down) {
   LogScope scope(this, "UpdateAndRender()");
-  if (text.GetLength() == 0 || !(size > 0.0f) || !HasLength(direction) || !HasLength(down)) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (text.GetLength() == 0 || !(size > 0.0f) || !HasLength(direction) || !HasLength(down))
+    return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   TextEntry3D* entry = queue3D.Next();
   if (entry == nullptr) return E_FAIL;
   entry->text = text;
@@ -196,9 +177,8 @@ HRESULT Font::UpdateAndRender(const String& text, D3DCOLOR colour, D3DCOLOR colo
 HRESULT Font::GetExtendText2D(const String& text, uint32_t size, float dirX, float dirY, uint32_t* width,
                               uint32_t* height) {
   LogScope scope(this, "GetExtendText2D()");
-  if (text.GetLength() == 0 || size == 0 || !HasLength(dirX, dirY) || width == nullptr || height == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (text.GetLength() == 0 || size == 0 || !HasLength(dirX, dirY) || width == nullptr || height == nullptr)
+    return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   return S_OK;
 }
 
@@ -206,17 +186,15 @@ HRESULT Font::GetExtendText2DScaled(const String& text, float size, float dirX, 
                                     float* height) {
   LogScope scope(this, "GetExtendText2DScaled()");
   if (text.GetLength() == 0 || !(size > 0.0f && size < 1.0f) || !HasLength(dirX, dirY) || width == nullptr ||
-      height == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+      height == nullptr)
+    return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   return S_OK;
 }
 
 HRESULT Font::GetExtendText3D(const String& text, float size, D3DXVECTOR3 direction, D3DXVECTOR3 down,
                               D3DXVECTOR3* extent) {
   LogScope scope(this, "GetExtendText3D()");
-  if (text.GetLength() == 0 || !(size > 0.0f) || !HasLength(direction) || !HasLength(down) || extent == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (text.GetLength() == 0 || !(size > 0.0f) || !HasLength(direction) || !HasLength(down) || extent == nullptr)
+    return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   return S_OK;
 }

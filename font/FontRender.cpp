@@ -34,9 +34,7 @@ template <class Entry>
 HRESULT DrawQueue(LogScope& scope, IDirect3DDevice9* device, VB* vb, TextQueue<Entry>& queue, bool world) {
   const uint64_t vertices = QueueVertexCount(queue);
   if (vertices == 0) return S_OK;
-  if (vertices > vb->GetCount()) {
-    if (scope.CheckResult("Too many chars for the VB", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-  }
+  if (vertices > vb->GetCount()) return scope.Fail("Too many chars for the VB", TS_AT, E_FAIL);
   void* data = nullptr;
   if (scope.CheckResult("Too many chars for the VB", TS_AT, vb->Lock(&data, nullptr)) < 0) return TSE_SUBFUNCTION;
   WriteQueueQuads(queue, VertexPointer(data, static_cast<const Entry*>(nullptr)));
@@ -60,9 +58,7 @@ HRESULT DrawQueue(LogScope& scope, IDirect3DDevice9* device, VB* vb, TextQueue<E
 HRESULT Font::Render() {
   LogScope scope(this, "Render()");
   IDirect3DDevice9* device = graphics ? graphics->GetDevice() : nullptr;
-  if (device == nullptr) {
-    if (scope.CheckResult("IGraphics return NULL d3dDev", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-  }
+  if (device == nullptr) return scope.Fail("IGraphics return NULL d3dDev", TS_AT, E_FAIL);
   device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

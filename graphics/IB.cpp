@@ -16,10 +16,7 @@ const String& IB::GetClassName() {
 
 HRESULT IB::Active() {
   LogScope scope(this, "Active()");
-  if (d3dIndexBuffer == nullptr) {
-    if (scope.CheckResult("IDirect3DDevice9::SetIndices() failed", TS_AT, D3DERR_INVALIDCALL) < 0)
-      return TSE_SUBFUNCTION;
-  }
+  if (d3dIndexBuffer == nullptr) return scope.Fail("IDirect3DDevice9::SetIndices() failed", TS_AT, D3DERR_INVALIDCALL);
   ResourceCache& current = CurrentResources();
   if (current.indexBuffer == d3dIndexBuffer) return S_FALSE;
   HRESULT hr = owner->GetDevice()->SetIndices(d3dIndexBuffer);
@@ -30,9 +27,7 @@ HRESULT IB::Active() {
 
 HRESULT IB::Lock(void** data, unsigned short** indicesOut) {
   LogScope scope(this, "Lock()");
-  if (data == nullptr || indicesOut == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (data == nullptr || indicesOut == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   if (LockDeviceBuffer(scope, "IDirect3DIndexBuffer9::Lock() failed", TS_AT, d3dIndexBuffer, 2 * indexCount, dynamic,
                        data) != S_OK) {
     return TSE_SUBFUNCTION;

@@ -53,17 +53,13 @@ DWORD TSGraphics::TargetClearFlags() const {
 
 HRESULT TSGraphics::Init(ICore* coreManager, HWND window) {
   LogScope scope(this, "Init()");
-  if (coreManager == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (coreManager == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   core = coreManager;
   // A second Init starts from a new object; a device made from the old one
   // keeps that alive until the device itself goes.
   if (d3d != nullptr) d3d->Release();
   d3d = Direct3DCreate9(kSdkVersion);
-  if (d3d == nullptr) {
-    if (scope.CheckResult("Direct3DCreate9() failed !", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-  }
+  if (d3d == nullptr) return scope.Fail("Direct3DCreate9() failed !", TS_AT, E_FAIL);
   D3DDISPLAYMODE displayMode{};
   HRESULT hr = d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &displayMode);
   if (scope.CheckResult("IDirect3DDevice9::GetAdapterDisplayMode() failed !", TS_AT, hr) < 0) return TSE_SUBFUNCTION;
@@ -117,9 +113,7 @@ HRESULT TSGraphics::CreateDevice(LogScope& scope) {
 
 HRESULT TSGraphics::SetScreenMode(const ScreenMode* mode) {
   LogScope scope(this, "SetScreenMode()");
-  if (mode == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (mode == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   presentParams.Windowed = mode->windowed != 0 ? TRUE : FALSE;
   if (mode->windowed == 0) {
     presentParams.BackBufferWidth = mode->width;
@@ -132,9 +126,7 @@ HRESULT TSGraphics::SetScreenMode(const ScreenMode* mode) {
     // A reset that failed is this call's failure too.
     if (scope.CheckResult("-", TS_AT, UpdateScreenMode()) < 0) return TSE_SUBFUNCTION;
   } else {
-    if (d3d == nullptr) {
-      if (scope.CheckResult("Assertion Failed", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-    }
+    if (d3d == nullptr) return scope.Fail("Assertion Failed", TS_AT, E_FAIL);
     if (FAILED(CreateDevice(scope))) return TSE_SUBFUNCTION;
     if (scope.CheckResult("-", TS_AT, SetRenderMode()) < 0) return TSE_SUBFUNCTION;
     HRESULT hr = device->Clear(0, nullptr, TargetClearFlags(), 0, 1.0f, 0);

@@ -14,9 +14,7 @@ constexpr D3DCOLORVALUE kBlack = {0.0f, 0.0f, 0.0f, 0.0f};
 
 HRESULT TSGraphics::AddGeometry(IGeometry* geometry) {
   LogScope scope(this, "AddGeometry()");
-  if (geometry == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (geometry == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   if (FAILED(geometries.Add(geometry))) return E_FAIL;
   return S_OK;
 }
@@ -25,13 +23,9 @@ HRESULT TSGraphics::RegisterGeometry(IGeometry* geometry) { return AddGeometry(g
 
 HRESULT TSGraphics::RemoveGeometry(IGeometry* geometry) {
   LogScope scope(this, "RemoveGeometry()");
-  if (geometry == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (geometry == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   // The list searches from the newest entry, so a later registration goes first.
-  if (FAILED(geometries.Remove(geometry))) {
-    if (scope.CheckResult("GeometryToRemove not found", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-  }
+  if (FAILED(geometries.Remove(geometry))) return scope.Fail("GeometryToRemove not found", TS_AT, E_FAIL);
   shadowWarnings.Forget(geometry);
   return S_OK;
 }
@@ -40,9 +34,7 @@ bool TSGraphics::CastsShadow(IGeometry* geometry) { return geometry != nullptr &
 
 HRESULT TSGraphics::UpdateAndRender(float elapsedSeconds) {
   LogScope scope(this, "UpdateAndRender()");
-  if (!(elapsedSeconds >= 0.0f)) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (!(elapsedSeconds >= 0.0f)) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   if (device == nullptr || inFrame) return S_FALSE;
   if (resetPending) {
     if (scope.CheckResult("-", TS_AT, UpdateScreenMode()) < 0) return TSE_SUBFUNCTION;

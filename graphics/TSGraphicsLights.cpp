@@ -32,12 +32,8 @@ HRESULT TSGraphics::SetLightning(bool enable, D3DCOLOR ambientColour) {
 
 HRESULT TSGraphics::SetLight(unsigned index, bool enable, const D3DLIGHT9* light) {
   LogScope scope(this, "SetLight()");
-  if (light == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
-  if (!lightingEnabled) {
-    if (scope.CheckResult("Assertion Failed", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-  }
+  if (light == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
+  if (!lightingEnabled) return scope.Fail("Assertion Failed", TS_AT, E_FAIL);
   LightSlot* slot = nullptr;
   for (LightSlot& candidate : lights) {
     if (candidate.index == static_cast<int32_t>(index)) {
@@ -99,12 +95,10 @@ HRESULT TSGraphics::SetStencilShadow(bool enable) {
 
 HRESULT TSGraphics::SetCamera(const D3DXVECTOR3* eye, const D3DXVECTOR3* at, const D3DXVECTOR3* up) {
   LogScope scope(this, "SetCamera()");
-  if (eye == nullptr || at == nullptr || up == nullptr || !(up->x * up->x + up->y * up->y + up->z * up->z > 0.0f)) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
-  if (eye->x == at->x && eye->y == at->y && eye->z == at->z) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (eye == nullptr || at == nullptr || up == nullptr || !(up->x * up->x + up->y * up->y + up->z * up->z > 0.0f))
+    return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
+  if (eye->x == at->x && eye->y == at->y && eye->z == at->z)
+    return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   cameraEye = *eye;
   cameraAt = *at;
   cameraUp = *up;

@@ -38,9 +38,7 @@ HRESULT TSGraphics::GrowPositionScratch(unsigned vertexCount, LogScope& scope) {
   // The new array first: when it cannot be had, the dynamic buffers keep the
   // scratch they write through.
   D3DXVECTOR3* grown = new (std::nothrow) D3DXVECTOR3[vertexCount];
-  if (grown == nullptr) {
-    if (scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY) < 0) return TSE_SUBFUNCTION;
-  }
+  if (grown == nullptr) return scope.Fail("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
   delete[] positionScratch;
   positionScratch = grown;
   positionScratchCapacity = vertexCount;
@@ -48,9 +46,7 @@ HRESULT TSGraphics::GrowPositionScratch(unsigned vertexCount, LogScope& scope) {
 }
 
 HRESULT TSGraphics::KeepShadowVolumeFor(unsigned vertexCount, LogScope& scope) {
-  if (!ProductFits(vertexCount, kShadowVerticesPerVertex)) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (!ProductFits(vertexCount, kShadowVerticesPerVertex)) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   const unsigned needed = kShadowVerticesPerVertex * vertexCount;
   if (shadowVolumeVB && shadowVolumeVB->GetCount() >= needed) return S_OK;
   // The new buffer before the old one goes, so a failure leaves the old one.
@@ -67,27 +63,21 @@ HRESULT TSGraphics::CreateVB(DWORD fvf, unsigned vertexCount, bool dynamic, VB**
 
 HRESULT TSGraphics::MakeVB(DWORD fvf, unsigned vertexCount, bool dynamic, VB** out, bool keepShadowVolume) {
   LogScope scope(this, "CreateVB()");
-  if (out == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (out == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   VB record;
   record.dynamic = dynamic;
   record.fvf = fvf;
   record.stride = fvf != 0 ? D3DXGetFVFVertexSize(fvf) : 1;
   record.vertexCount = vertexCount;
   record.owner = this;
-  if (!ProductFits(record.stride, vertexCount)) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (!ProductFits(record.stride, vertexCount)) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
 
   std::unique_ptr<D3DXVECTOR3[]> positions;
   if (dynamic) {
     if (FAILED(GrowPositionScratch(vertexCount, scope))) return TSE_SUBFUNCTION;
   } else {
     positions.reset(new (std::nothrow) D3DXVECTOR3[vertexCount]);
-    if (positions == nullptr) {
-      if (scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY) < 0) return TSE_SUBFUNCTION;
-    }
+    if (positions == nullptr) return scope.Fail("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
   }
 
   HRESULT hr = D3DERR_INVALIDCALL;
@@ -116,23 +106,18 @@ HRESULT TSGraphics::MakeVB(DWORD fvf, unsigned vertexCount, bool dynamic, VB** o
 
 HRESULT TSGraphics::CreateIB(unsigned indexCount, bool dynamic, IB** out) {
   LogScope scope(this, "CreateIB()");
-  if (out == nullptr || !ProductFits(indexCount, sizeof(uint16_t))) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (out == nullptr || !ProductFits(indexCount, sizeof(uint16_t)))
+    return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   IB record;
   record.dynamic = dynamic;
   record.indexCount = indexCount;
   record.owner = this;
 
   std::unique_ptr<uint16_t[]> indices(new (std::nothrow) uint16_t[indexCount]());
-  if (indices == nullptr) {
-    if (scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY) < 0) return TSE_SUBFUNCTION;
-  }
+  if (indices == nullptr) return scope.Fail("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
   const unsigned triangleCount = indexCount / 3;
   std::unique_ptr<TriangleInfo[]> triangles(new (std::nothrow) TriangleInfo[triangleCount]);
-  if (triangles == nullptr) {
-    if (scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY) < 0) return TSE_SUBFUNCTION;
-  }
+  if (triangles == nullptr) return scope.Fail("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
   // Open edges until the first Unlock links them, so nothing reads a
   // neighbour that does not exist.
   for (unsigned t = 0; t < triangleCount; ++t) {
@@ -148,7 +133,7 @@ HRESULT TSGraphics::CreateIB(unsigned indexCount, bool dynamic, IB** out) {
 
   if (FAILED(indexBuffers.Add(record))) {
     record.d3dIndexBuffer->Release();
-    if (scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY) < 0) return TSE_SUBFUNCTION;
+    return scope.Fail("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
   }
   IB* ib = indexBuffers.Get(indexBuffers.GetCount() - 1);
   ib->indices = indices.release();
@@ -160,9 +145,7 @@ HRESULT TSGraphics::CreateIB(unsigned indexCount, bool dynamic, IB** out) {
 
 HRESULT TSGraphics::CreateTexture(const String& fileName, Texture** out) {
   LogScope scope(this, "CreateTexture()");
-  if (out == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (out == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   Texture record;
   record.owner = this;
   record.name = fileName;
@@ -186,7 +169,7 @@ HRESULT TSGraphics::CreateTexture(const String& fileName, Texture** out) {
   }
   if (FAILED(textures.Add(record))) {
     record.d3dTexture->Release();
-    if (scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY) < 0) return TSE_SUBFUNCTION;
+    return scope.Fail("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
   }
   Texture* texture = textures.Get(textures.GetCount() - 1);
   texture->AddRef();

@@ -26,9 +26,7 @@ bool DrawPossibleSilhouette = false;
 
 HRESULT TSGraphics::GenConnectivityInfos(IB* ib) {
   LogScope scope(this, "GenConnectivityInfos()");
-  if (ib == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (ib == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   FindTriangleNeighbours(ib->indices, ib->indexCount, ib->triangles);
   return S_OK;
 }
@@ -45,9 +43,8 @@ HRESULT TSGraphics::GenAndRenderShadVol(LightSlot* light, IGeometry* caster) {
   LogScope scope(this, "GenAndRenderShadVol()");
   // Only point lights cast shadows, and only models have the buffers to cast them.
   IModel* model = caster != nullptr && caster->IsShadowCaster() ? dynamic_cast<IModel*>(caster) : nullptr;
-  if (light == nullptr || model == nullptr || light->light.Type != D3DLIGHT_POINT) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (light == nullptr || model == nullptr || light->light.Type != D3DLIGHT_POINT)
+    return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   GeometryBuffers buffers{nullptr, nullptr};
   if (scope.CheckResult("-", TS_AT, model->GetBuffers(&buffers)) < 0) return TSE_SUBFUNCTION;
   D3DXMATRIX world;
@@ -56,13 +53,10 @@ HRESULT TSGraphics::GenAndRenderShadVol(LightSlot* light, IGeometry* caster) {
   VB* vb = buffers.vertexBuffer;
   IB* ib = buffers.indexBuffer;
   const D3DXVECTOR3* positions = vb != nullptr ? vb->GetPositions() : nullptr;
-  if (positions == nullptr || ib == nullptr || ib->indices == nullptr || ib->triangles == nullptr) {
-    if (scope.CheckResult("Shadow caster without buffers", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-  }
+  if (positions == nullptr || ib == nullptr || ib->indices == nullptr || ib->triangles == nullptr)
+    return scope.Fail("Shadow caster without buffers", TS_AT, E_FAIL);
   // Shadows on while no vertex buffer existed yet, or a failed resize, leave none.
-  if (shadowVolumeVB == nullptr) {
-    if (scope.CheckResult("Assertion Failed", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-  }
+  if (shadowVolumeVB == nullptr) return scope.Fail("Assertion Failed", TS_AT, E_FAIL);
   device->SetTransform(D3DTS_WORLD, &world);
   // The volume is built in the caster's own coordinates and drawn through its
   // world matrix, so the light goes the other way. A caster without inverse
@@ -89,9 +83,7 @@ HRESULT TSGraphics::GenAndRenderShadVol(LightSlot* light, IGeometry* caster) {
         BuildShadowVolume(positions, vertexCount, ib->indices, ib->indexCount, ib->triangles, lightInModel,
                           static_cast<D3DVECTOR*>(data), shadowVolumeVB->GetCount(), &build);
     shadowVolumeVB->Unlock();
-    if (!indicesFit) {
-      if (scope.CheckResult("Shadow caster index beyond its vertices", TS_AT, E_FAIL) < 0) return TSE_SUBFUNCTION;
-    }
+    if (!indicesFit) return scope.Fail("Shadow caster index beyond its vertices", TS_AT, E_FAIL);
     // The buffer is not grown here: growing it mid-frame would reallocate the
     // position scratch that skinned casters are read from.
     const unsigned lightNumber = ShadowLightNumber(light);

@@ -15,10 +15,7 @@ const String& Texture::GetClassName() {
 
 HRESULT Texture::Active(unsigned stage) {
   LogScope scope(this, "Active()");
-  if (d3dTexture == nullptr) {
-    if (scope.CheckResult("IDirect3DDevice9::SetTexture() failed", TS_AT, D3DERR_INVALIDCALL) < 0)
-      return TSE_SUBFUNCTION;
-  }
+  if (d3dTexture == nullptr) return scope.Fail("IDirect3DDevice9::SetTexture() failed", TS_AT, D3DERR_INVALIDCALL);
   ResourceCache& current = CurrentResources();
   if (current.texture == d3dTexture) return S_FALSE;
   HRESULT hr = owner->GetDevice()->SetTexture(stage, d3dTexture);

@@ -18,15 +18,11 @@ D3DXVECTOR3* VB::GetPositions() const { return dynamic ? owner->GetPositionScrat
 
 HRESULT VB::Active(unsigned stream) {
   LogScope scope(this, "Active()");
-  if (stream != 0 && fvf != 0) {
-    if (scope.CheckResult("Multi-Stream use in FixedPipeline", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (stream != 0 && fvf != 0) return scope.Fail("Multi-Stream use in FixedPipeline", TS_AT, E_INVALIDARG);
   // A buffer that lost its Direct3D object in a failed reset is never "bound":
   // the empty cache would otherwise match it.
-  if (d3dVertexBuffer == nullptr) {
-    if (scope.CheckResult("IDirect3DDevice9::SetStreamSource() failed", TS_AT, D3DERR_INVALIDCALL) < 0)
-      return TSE_SUBFUNCTION;
-  }
+  if (d3dVertexBuffer == nullptr)
+    return scope.Fail("IDirect3DDevice9::SetStreamSource() failed", TS_AT, D3DERR_INVALIDCALL);
   ResourceCache& current = CurrentResources();
   if (current.vertexBuffer == d3dVertexBuffer) return S_FALSE;
   IDirect3DDevice9* device = owner->GetDevice();
@@ -40,9 +36,7 @@ HRESULT VB::Active(unsigned stream) {
 
 HRESULT VB::Lock(void** data, D3DXVECTOR3** positionsOut) {
   LogScope scope(this, "Lock()");
-  if (data == nullptr) {
-    if (scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG) < 0) return TSE_SUBFUNCTION;
-  }
+  if (data == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   if (LockDeviceBuffer(scope, "IDirect3DVertexBuffer9::Lock() failed", TS_AT, d3dVertexBuffer, stride * vertexCount,
                        dynamic, data) != S_OK) {
     return TSE_SUBFUNCTION;

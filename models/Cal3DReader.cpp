@@ -54,10 +54,7 @@ HRESULT Cal3DReader::CheckBacked(uint64_t count, uint64_t recordBytes) {
   return S_OK;
 }
 
-HRESULT Cal3DReader::OutOfMemory() {
-  scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
-  return TSE_SUBFUNCTION;
-}
+HRESULT Cal3DReader::OutOfMemory() { return scope.Fail("Not Enough Memory", TS_AT, E_OUTOFMEMORY); }
 
 HRESULT Cal3DReader::Fail(const String& message) {
   String text(name);
@@ -72,7 +69,4 @@ void Cal3DReader::Warn(const String& message) {
   scope.Log(LogType::Warning, text, TS_AT);
 }
 
-HRESULT Cal3DReader::EndOfFile() {
-  scope.CheckResult("Unexpected End Of File", TS_AT, E_FAIL);
-  return TSE_SUBFUNCTION;
-}
+HRESULT Cal3DReader::EndOfFile() { return scope.Fail("Unexpected End Of File", TS_AT, E_FAIL); }

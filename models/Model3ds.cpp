@@ -317,10 +317,7 @@ HRESULT Print3DSErrors() {
 
 HRESULT ModelSceneMeta::Load3DS(const String& fileName, IGraphics* graphics) {
   LogScope scope(nullptr, "ModelSceneMeta::Load3DS()");
-  if (graphics == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (graphics == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   D3DXMatrixIdentity(&initialMatrix);
   type = "3ds";
   file = fileName;

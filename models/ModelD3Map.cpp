@@ -9,9 +9,6 @@ constexpr char kLogSource[] = "modeld3map";
 
 HRESULT ModelSceneMeta::LoadD3Map(const String& /*file*/, IGraphics* graphics) {
   LogScope scope(nullptr, "ModelSceneMeta::LoadD3Map()");
-  if (graphics == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (graphics == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   return E_FAIL;
 }

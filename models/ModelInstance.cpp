@@ -26,14 +26,8 @@ void LeaveGraphics(IGraphics* graphics, IGeometry* model) {
 
 HRESULT GetModelCreationParams(LogScope& scope, const char* sourceFile, const ModelMeta& meta, String* type,
                                String* command) {
-  if (type == nullptr) {
-    scope.CheckResult("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  if (command == nullptr) {
-    scope.CheckResult("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (type == nullptr) return scope.Fail("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
+  if (command == nullptr) return scope.Fail("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
   *type = meta.type;
   *command = meta.file;
   return S_OK;
@@ -42,8 +36,7 @@ HRESULT GetModelCreationParams(LogScope& scope, const char* sourceFile, const Mo
 HRESULT GetModelMatrix(IObject* owner, const char* sourceFile, const D3DXMATRIX& world, D3DXMATRIX* out) {
   if (out == nullptr) {
     LogScope scope(owner, "GetMatrix()");
-    scope.CheckResult("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
+    return scope.Fail("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
   }
   *out = world;
   return S_OK;

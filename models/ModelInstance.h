@@ -23,20 +23,11 @@ class ModelMeta;
 template <class Model>
 HRESULT CreateModel(LogScope& scope, const char* sourceFile, bool typeSupported, Model* (*make)(), const String& type,
                     const String& command, IGraphics* graphics, IObject** out) {
-  if (out == nullptr) {
-    scope.CheckResult("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
-  if (!typeSupported) {
-    scope.CheckResult("Unsupported Type", sourceFile, __LINE__, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
+  if (out == nullptr) return scope.Fail("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
+  if (!typeSupported) return scope.Fail("Unsupported Type", sourceFile, __LINE__, E_FAIL);
   Model* model = make();
   *out = model;
-  if (model == nullptr) {
-    scope.CheckResult("Not Enough Memory", sourceFile, __LINE__, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
+  if (model == nullptr) return scope.Fail("Not Enough Memory", sourceFile, __LINE__, E_OUTOFMEMORY);
   model->AddRef();
   const HRESULT hr = model->Init(type, command, graphics);
   if (FAILED(hr)) {
@@ -59,15 +50,9 @@ struct ModelLoader {
 template <class Meta, size_t kCount>
 HRESULT LoadModelMeta(LogScope& scope, const char* sourceFile, const ModelLoader<Meta> (&loaders)[kCount],
                       const String& type, const String& command, IGraphics* graphics, Meta** meta) {
-  if (graphics == nullptr) {
-    scope.CheckResult("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (graphics == nullptr) return scope.Fail("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
   *meta = new (std::nothrow) Meta();
-  if (*meta == nullptr) {
-    scope.CheckResult("Not Enough Memory", sourceFile, __LINE__, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
+  if (*meta == nullptr) return scope.Fail("Not Enough Memory", sourceFile, __LINE__, E_OUTOFMEMORY);
   String failure(type);
   failure.Append("<").Append(command).Append("> : Loading failed");
   for (const ModelLoader<Meta>& loader : loaders) {
@@ -76,8 +61,7 @@ HRESULT LoadModelMeta(LogScope& scope, const char* sourceFile, const ModelLoader
       return scope.CheckResult(failure, sourceFile, __LINE__, hr) < 0 ? TSE_SUBFUNCTION : S_OK;
     }
   }
-  scope.CheckResult("Unsupported Type", sourceFile, __LINE__, E_INVALIDARG);
-  return TSE_SUBFUNCTION;
+  return scope.Fail("Unsupported Type", sourceFile, __LINE__, E_INVALIDARG);
 }
 
 // What a clone shares with its original besides the matrix: it is registered
@@ -88,15 +72,9 @@ void ShareWithClone(IGraphics* graphics, ModelMeta* meta, IGeometry* copy);
 // original's matrix, shared as ShareWithClone says.
 template <class Model>
 HRESULT CloneModel(LogScope& scope, const char* sourceFile, const Model& original, IObject** out) {
-  if (out == nullptr) {
-    scope.CheckResult("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (out == nullptr) return scope.Fail("Invalid Call/Param", sourceFile, __LINE__, E_INVALIDARG);
   Model* copy = Model::New();
-  if (copy == nullptr) {
-    scope.CheckResult("Not Enough Memory", sourceFile, __LINE__, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
+  if (copy == nullptr) return scope.Fail("Not Enough Memory", sourceFile, __LINE__, E_OUTOFMEMORY);
   copy->AddRef();
   copy->graphics = original.graphics;
   copy->meta = original.meta;

@@ -8,10 +8,7 @@
 
 HRESULT RenderModel(LogScope& scope, const char* sourceFile, const ModelDraw& draw) {
   IDirect3DDevice9* device = draw.graphics ? draw.graphics->GetDevice() : nullptr;
-  if (device == nullptr) {
-    scope.CheckResult("IGraphics return NULL d3dDev", sourceFile, __LINE__, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
+  if (device == nullptr) return scope.Fail("IGraphics return NULL d3dDev", sourceFile, __LINE__, E_FAIL);
   device->SetTransform(D3DTS_WORLD, draw.world);
   if (scope.CheckResult("-", sourceFile, __LINE__, draw.vertexBuffer->Active(0)) < 0) return TSE_SUBFUNCTION;
   if (scope.CheckResult("-", sourceFile, __LINE__, draw.indexBuffer->Active()) < 0) return TSE_SUBFUNCTION;

@@ -45,10 +45,7 @@ HRESULT ModelSkel::Init(const String& type, const String& command, IGraphics* gr
   worldMatrix = meta->initialMatrix;
   // The new buffer is made before the old one goes, so a failed growth
   // leaves the live models the buffer they were sized for.
-  if (!BoneStateBuffer::Reserve(meta->boneCount)) {
-    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
+  if (!BoneStateBuffer::Reserve(meta->boneCount)) return scope.Fail("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
   graphics = graphicsManager;
   return S_OK;
 }
@@ -90,14 +87,8 @@ HRESULT ModelSkel::GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) {
 
 HRESULT ModelSkel::AddAnimation(unsigned animationId, float weight) {
   LogScope scope(this, "AddAnimation()");
-  if (animationId >= meta->animationCount) {
-    scope.CheckResult("Too big id of Anim", TS_AT, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
-  if (!(weight > 0.0f)) {
-    scope.CheckResult("Null or Negative Weight", TS_AT, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
+  if (animationId >= meta->animationCount) return scope.Fail("Too big id of Anim", TS_AT, E_FAIL);
+  if (!(weight > 0.0f)) return scope.Fail("Null or Negative Weight", TS_AT, E_FAIL);
   auto holds = [animationId](List<PlayingAnimation>& list) {
     for (unsigned i = 0; i < list.GetCount(); ++i) {
       if (list.Get(i)->animId == animationId) return true;

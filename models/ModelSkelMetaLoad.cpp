@@ -16,10 +16,7 @@ constexpr float kPi = 3.1415927f;
 
 HRESULT ModelSkelMeta::LoadCal3D(const String& fileName, IGraphics* graphics) {
   LogScope scope(nullptr, "ModelSkelMeta::LoadCal3D()");
-  if (graphics == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (graphics == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   type = "cal3d";
   file = fileName;
 
@@ -36,15 +33,9 @@ HRESULT ModelSkelMeta::LoadCal3D(const String& fileName, IGraphics* graphics) {
   Cal3DScratch scratch;
   HRESULT hr = ReadDescription(scope, description.GetStream(), &scratch);
   description.Close();
-  if (hr < 0) {
-    scope.CheckResult(String("Error while loading the Model ").Append(file), TS_AT, hr);
-    return TSE_SUBFUNCTION;
-  }
+  if (hr < 0) return scope.Fail(String("Error while loading the Model ").Append(file), TS_AT, hr);
   hr = PackArrays(scope, &scratch);
-  if (hr < 0) {
-    scope.CheckResult(String("Error while packing the Model ").Append(file), TS_AT, hr);
-    return TSE_SUBFUNCTION;
-  }
+  if (hr < 0) return scope.Fail(String("Error while packing the Model ").Append(file), TS_AT, hr);
   return CreateResources(scope, &scratch, graphics);
 }
 

@@ -7,9 +7,6 @@ constexpr char kLogSource[] = "modelmd5";
 
 HRESULT ModelSkelMeta::LoadMD5(const String& /*file*/, IGraphics* graphics) {
   LogScope scope(nullptr, "ModelSkelMeta::LoadMD5()");
-  if (graphics == nullptr) {
-    scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-    return TSE_SUBFUNCTION;
-  }
+  if (graphics == nullptr) return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG);
   return E_FAIL;
 }

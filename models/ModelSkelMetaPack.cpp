@@ -212,10 +212,7 @@ HRESULT ModelSkelMeta::CreateResources(LogScope& scope, Cal3DScratch* scratch, I
       0) {
     return TSE_SUBFUNCTION;
   }
-  if (!AllocateArray(&textures, materialCount)) {
-    scope.CheckResult("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
-    return TSE_SUBFUNCTION;
-  }
+  if (!AllocateArray(&textures, materialCount)) return scope.Fail("Not Enough Memory", TS_AT, E_OUTOFMEMORY);
   textureCount = materialCount;
   for (uint32_t k = 0; k < materialCount; ++k) {
     if (materials[k].textureFile == nullptr) continue;

@@ -15,10 +15,7 @@ constexpr uint64_t kTrackHeaderBytes = 8;
 constexpr uint64_t kSubMeshHeaderBytes = 24;
 constexpr uint64_t kFaceBytes = 12;
 
-HRESULT InvalidCall(LogScope& scope) {
-  scope.CheckResult("Invalid Call/Param", TS_AT, E_INVALIDARG);
-  return TSE_SUBFUNCTION;
-}
+HRESULT InvalidCall(LogScope& scope) { return scope.Fail("Invalid Call/Param", TS_AT, E_INVALIDARG); }
 
 // A stored colour's four bytes read as one A8R8G8B8 value: the first byte is
 // blue and the third red.
@@ -71,10 +68,8 @@ HRESULT ModelSkelMeta::LoadCal3DSkeleton(const String& file, std::unique_ptr<Ske
     bone.children = std::move(children);
     bone.childCount = childCount;
     for (uint32_t c = 0; c < childCount; ++c) {
-      if (static_cast<uint32_t>(bone.children[c]) >= count) {
-        scope.CheckResult("Too big (or negative) child ID", TS_AT, E_FAIL);
-        return TSE_SUBFUNCTION;
-      }
+      if (static_cast<uint32_t>(bone.children[c]) >= count)
+        return scope.Fail("Too big (or negative) child ID", TS_AT, E_FAIL);
     }
   }
   return S_OK;
@@ -89,10 +84,7 @@ HRESULT ModelSkelMeta::LoadCal3DAnimation(const String& file, SkelAnimation* ani
   if (hr < 0) return hr;
 
   if (reader.Read(&animation->duration, sizeof animation->duration) < 0) return TSE_SUBFUNCTION;
-  if (!(animation->duration >= 0.0f)) {
-    scope.CheckResult("Negative animation duration", TS_AT, E_FAIL);
-    return TSE_SUBFUNCTION;
-  }
+  if (!(animation->duration >= 0.0f)) return scope.Fail("Negative animation duration", TS_AT, E_FAIL);
 
   uint32_t trackCount = 0;
   if (reader.Read(&trackCount, sizeof trackCount) < 0) return TSE_SUBFUNCTION;
@@ -107,10 +99,7 @@ HRESULT ModelSkelMeta::LoadCal3DAnimation(const String& file, SkelAnimation* ani
   for (uint32_t k = 0; k < trackCount; ++k) {
     SkelTrack& track = animation->tracks[k];
     if (reader.Read(&track.boneId, sizeof track.boneId) < 0) return TSE_SUBFUNCTION;
-    if (track.boneId < 0) {
-      scope.CheckResult("Negative bone ID", TS_AT, E_FAIL);
-      return TSE_SUBFUNCTION;
-    }
+    if (track.boneId < 0) return scope.Fail("Negative bone ID", TS_AT, E_FAIL);
     int32_t keyCount = 0;
     if (reader.Read(&keyCount, sizeof keyCount) < 0) return TSE_SUBFUNCTION;
     // A negative count, or a total the key indices cannot reach, is no array
@@ -226,9 +215,8 @@ HRESULT ModelSkelMeta::LoadCal3DMesh(const String& file, uint32_t* subMeshCount,
     if (reader.Read(subMesh.indices.indices.get(), sizeof(int32_t) * indexCount) < 0) return TSE_SUBFUNCTION;
     for (uint32_t k = indexCount; k-- > 0;) {
       const int32_t index = subMesh.indices.indices[k];
-      if (static_cast<uint32_t>(index) >= vertexCount) {
+      if (static_cast<uint32_t>(index) >= vertexCount)
         return reader.Fail(String("bad index of vertex : ").AppendNumber(static_cast<int>(index)));
-      }
     }
   }
   return S_OK;

@@ -84,8 +84,7 @@ HRESULT ModelSkel::Update(float elapsedSeconds) {
   HRESULT hr = vertexBuffer->Lock(&data, &positions);
   if (FAILED(hr)) {
     LogScope scope(this, "Update()");
-    scope.CheckResult("-", TS_AT, hr);
-    return TSE_SUBFUNCTION;
+    return scope.Fail("-", TS_AT, hr);
   }
   const uint32_t count = std::min<uint32_t>(vertexBuffer->GetCount(), meta->vertexCount);
   SkinVertices(meta->vertices.get(), count, meta->influences.get(), states, static_cast<ModelVertex*>(data), positions,
@@ -93,8 +92,7 @@ HRESULT ModelSkel::Update(float elapsedSeconds) {
   hr = vertexBuffer->Unlock();
   if (FAILED(hr)) {
     LogScope scope(this, "Update()");
-    scope.CheckResult("-", TS_AT, hr);
-    return TSE_SUBFUNCTION;
+    return scope.Fail("-", TS_AT, hr);
   }
   return S_OK;
 }
