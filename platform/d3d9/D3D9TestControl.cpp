@@ -90,6 +90,7 @@ bool IsInScene(IDirect3DDevice9* device) { return Of(device)->InScene(); }
 D3DPRESENT_PARAMETERS GetPresentParameters(IDirect3DDevice9* device) { return Of(device)->PresentParameters(); }
 unsigned GetPresentCount(IDirect3DDevice9* device) { return Of(device)->PresentCount(); }
 int GetSwapInterval(IDirect3DDevice9* device) { return Of(device)->SwapInterval(); }
+uint64_t GetGlCallCount(IDirect3DDevice9* device) { return Of(device)->Renderer().GlCallCount(); }
 
 std::vector<D3DCOLOR> ReadColor(IDirect3DDevice9* device, int x, int y, int width, int height) {
   return Of(device)->Renderer().ReadColor(x, y, width, height);

@@ -115,6 +115,8 @@ D3DPRESENT_PARAMETERS GetPresentParameters(IDirect3DDevice9* device);
 unsigned GetPresentCount(IDirect3DDevice9* device);
 // The swap interval last given to the window's context (0 for D3DPRESENT_INTERVAL_IMMEDIATE).
 int GetSwapInterval(IDirect3DDevice9* device);
+// OpenGL calls the device has made since it was created.
+uint64_t GetGlCallCount(IDirect3DDevice9* device);
 
 // ---- Call log (off unless enabled; process-wide) ----
 // args: the call's arguments in order; pointers as their address (0 for NULL),

@@ -53,10 +53,10 @@ void GlRenderer::MakeCurrent() {
 
 void GlRenderer::DeleteBackBuffer() {
   if (gl.BindFramebuffer == nullptr) return;
-  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (framebuffer != 0) gl.DeleteFramebuffers(1, &framebuffer);
-  if (colorBuffer != 0) gl.DeleteRenderbuffers(1, &colorBuffer);
-  if (depthStencilBuffer != 0) gl.DeleteRenderbuffers(1, &depthStencilBuffer);
+  call(gl.BindFramebuffer, GL_FRAMEBUFFER, 0);
+  if (framebuffer != 0) call(gl.DeleteFramebuffers, 1, &framebuffer);
+  if (colorBuffer != 0) call(gl.DeleteRenderbuffers, 1, &colorBuffer);
+  if (depthStencilBuffer != 0) call(gl.DeleteRenderbuffers, 1, &depthStencilBuffer);
   framebuffer = colorBuffer = depthStencilBuffer = 0;
 }
 
@@ -66,60 +66,61 @@ bool GlRenderer::SetBackBuffer(UINT newWidth, UINT newHeight, bool depthStencil,
   width = newWidth;
   height = newHeight;
   opaqueAlpha = newOpaqueAlpha;
-  gl.GenFramebuffers(1, &framebuffer);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  gl.GenRenderbuffers(1, &colorBuffer);
-  gl.BindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
-  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+  call(gl.GenFramebuffers, 1, &framebuffer);
+  call(gl.BindFramebuffer, GL_FRAMEBUFFER, framebuffer);
+  call(gl.GenRenderbuffers, 1, &colorBuffer);
+  call(gl.BindRenderbuffer, GL_RENDERBUFFER, colorBuffer);
+  call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
   if (depthStencil) {
-    gl.GenRenderbuffers(1, &depthStencilBuffer);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, depthStencilBuffer);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
-                           static_cast<GLsizei>(height));
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
+    call(gl.GenRenderbuffers, 1, &depthStencilBuffer);
+    call(gl.BindRenderbuffer, GL_RENDERBUFFER, depthStencilBuffer);
+    call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+         static_cast<GLsizei>(height));
+    call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
+    call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
   }
-  gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
-  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+  call(gl.BindRenderbuffer, GL_RENDERBUFFER, 0);
+  if (call(gl.CheckFramebufferStatus, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     DeleteBackBuffer();
     return false;
   }
-  glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  call(glViewport, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   // A fresh buffer starts black with depth 1 and stencil 0, as Direct3D's does.
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  glClearColor(0.0f, 0.0f, 0.0f, opaqueAlpha ? 1.0f : 0.0f);
-  glClearDepth(1.0);
-  glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  call(glDisable, GL_SCISSOR_TEST);
+  call(glColorMask, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  call(glDepthMask, GL_TRUE);
+  call(glStencilMask, 0xFF);
+  call(glClearColor, 0.0f, 0.0f, 0.0f, opaqueAlpha ? 1.0f : 0.0f);
+  call(glClearDepth, 1.0);
+  call(glClearStencil, 0);
+  call(glClear, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   return true;
 }
 
 void GlRenderer::Clear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   MakeCurrent();
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  call(gl.BindFramebuffer, GL_FRAMEBUFFER, framebuffer);
   // Direct3D clears whatever the write masks say; OpenGL's clear obeys them.
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
+  call(glDisable, GL_SCISSOR_TEST);
+  call(glColorMask, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  call(glDepthMask, GL_TRUE);
+  call(glStencilMask, 0xFF);
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
-    glClearColor(Channel(color, 16), Channel(color, 8), Channel(color, 0), opaqueAlpha ? 1.0f : Channel(color, 24));
+    call(glClearColor, Channel(color, 16), Channel(color, 8), Channel(color, 0),
+         opaqueAlpha ? 1.0f : Channel(color, 24));
     mask |= GL_COLOR_BUFFER_BIT;
   }
   if (flags & D3DCLEAR_ZBUFFER) {
-    glClearDepth(std::min(1.0f, std::max(0.0f, z)));
+    call(glClearDepth, std::min(1.0f, std::max(0.0f, z)));
     mask |= GL_DEPTH_BUFFER_BIT;
   }
   if (flags & D3DCLEAR_STENCIL) {
-    glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    call(glClearStencil, static_cast<GLint>(stencil & 0xFF));
     mask |= GL_STENCIL_BUFFER_BIT;
   }
-  if (mask != 0) glClear(mask);
+  if (mask != 0) call(glClear, mask);
 }
 
 void GlRenderer::Present(int interval) {
@@ -132,57 +133,57 @@ void GlRenderer::Present(int interval) {
   int drawableHeight = 0;
   SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
   if (drawableWidth > 0 && drawableHeight > 0) {
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.BlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, drawableWidth, drawableHeight,
-                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    call(gl.BindFramebuffer, GL_READ_FRAMEBUFFER, framebuffer);
+    call(gl.BindFramebuffer, GL_DRAW_FRAMEBUFFER, 0);
+    call(glDisable, GL_SCISSOR_TEST);
+    call(glColorMask, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    call(gl.BlitFramebuffer, 0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, drawableWidth,
+         drawableHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     SDL_GL_SwapWindow(window);
   } else {
-    glFlush();
+    call(glFlush);
   }
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  call(gl.BindFramebuffer, GL_FRAMEBUFFER, framebuffer);
 }
 
 GLuint GlRenderer::CreateTexture() {
   MakeCurrent();
   GLuint texture = 0;
-  glGenTextures(1, &texture);
+  call(glGenTextures, 1, &texture);
   return texture;
 }
 
 void GlRenderer::DeleteTexture(GLuint texture) {
   MakeCurrent();
-  glDeleteTextures(1, &texture);
+  call(glDeleteTextures, 1, &texture);
 }
 
 void GlRenderer::SetTextureLevelRange(GLuint texture, UINT levels) {
   MakeCurrent();
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  call(glBindTexture, GL_TEXTURE_2D, texture);
+  call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
+  call(glBindTexture, GL_TEXTURE_2D, 0);
 }
 
 void GlRenderer::UploadTextureLevel(GLuint texture, UINT level, D3DFORMAT format, UINT levelWidth, UINT levelHeight,
                                     const void* data, UINT bytes) {
   MakeCurrent();
-  gl.ActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  call(gl.ActiveTexture, GL_TEXTURE0);
+  call(glBindTexture, GL_TEXTURE_2D, texture);
+  call(glPixelStorei, GL_UNPACK_ALIGNMENT, 1);
+  call(glPixelStorei, GL_UNPACK_ROW_LENGTH, 0);
   GLint glLevel = static_cast<GLint>(level);
   if (IsCompressed(format)) {
-    gl.CompressedTexImage2D(GL_TEXTURE_2D, glLevel, CompressedFormat(format), static_cast<GLsizei>(levelWidth),
-                            static_cast<GLsizei>(levelHeight), 0, static_cast<GLsizei>(bytes), data);
+    call(gl.CompressedTexImage2D, GL_TEXTURE_2D, glLevel, CompressedFormat(format), static_cast<GLsizei>(levelWidth),
+         static_cast<GLsizei>(levelHeight), 0, static_cast<GLsizei>(bytes), data);
   } else {
     // Texels are D3DCOLORs: bytes B, G, R, A. X8R8G8B8 keeps no alpha, so it samples as 1.
     GLint internal = format == D3DFMT_X8R8G8B8 ? GL_RGB8 : GL_RGBA8;
-    glTexImage2D(GL_TEXTURE_2D, glLevel, internal, static_cast<GLsizei>(levelWidth), static_cast<GLsizei>(levelHeight),
-                 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
+    call(glTexImage2D, GL_TEXTURE_2D, glLevel, internal, static_cast<GLsizei>(levelWidth),
+         static_cast<GLsizei>(levelHeight), 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
   }
-  glBindTexture(GL_TEXTURE_2D, 0);
+  call(glBindTexture, GL_TEXTURE_2D, 0);
 }
 
 bool GlRenderer::ReadRect(int x, int y, int rectWidth, int rectHeight, GLenum format, GLenum type, size_t pixelBytes,
@@ -192,11 +193,11 @@ bool GlRenderer::ReadRect(int x, int y, int rectWidth, int rectHeight, GLenum fo
     return false;
   }
   MakeCurrent();
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  call(gl.BindFramebuffer, GL_FRAMEBUFFER, framebuffer);
+  call(glPixelStorei, GL_PACK_ALIGNMENT, 1);
   std::vector<BYTE> rows(static_cast<size_t>(rectWidth) * rectHeight * pixelBytes);
   // OpenGL counts rows from the bottom; callers get the top row first.
-  glReadPixels(x, static_cast<int>(height) - y - rectHeight, rectWidth, rectHeight, format, type, rows.data());
+  call(glReadPixels, x, static_cast<int>(height) - y - rectHeight, rectWidth, rectHeight, format, type, rows.data());
   size_t rowBytes = static_cast<size_t>(rectWidth) * pixelBytes;
   BYTE* target = static_cast<BYTE*>(out);
   for (int row = 0; row < rectHeight; ++row) {

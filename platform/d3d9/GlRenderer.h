@@ -8,6 +8,7 @@
 
 #include "platform/d3d9/D3D9StateBlock.h"
 #include "platform/d3d9/FvfLayout.h"
+#include "platform/d3d9/GlCalls.h"
 #include "platform/d3d9/GlFunctions.h"
 
 struct SDL_Window;
@@ -53,6 +54,9 @@ class GlRenderer {
   std::vector<float> ReadDepth(int x, int y, int width, int height);
   std::vector<BYTE> ReadStencil(int x, int y, int width, int height);
 
+  // OpenGL calls made so far.
+  uint64_t GlCallCount() const { return call.Count(); }
+
  private:
   GlRenderer(SDL_Window* window, void* context);
   void MakeCurrent();
@@ -65,6 +69,7 @@ class GlRenderer {
   SDL_Window* window;
   void* context;  // SDL_GLContext
   GlFunctions gl;
+  GlCalls call;
   GLuint framebuffer = 0;
   GLuint colorBuffer = 0;
   GLuint depthStencilBuffer = 0;

@@ -95,24 +95,25 @@ GLint TextureArgument(DWORD argument) {
 }
 
 // One texture-stage operation as OpenGL's combiner: (mode, first source, second source).
-void SetCombiner(DWORD op, DWORD arg1, DWORD arg2, GLenum modeName, GLenum source0Name, GLenum source1Name) {
+void SetCombiner(GlCalls& call, DWORD op, DWORD arg1, DWORD arg2, GLenum modeName, GLenum source0Name,
+                 GLenum source1Name) {
   switch (op) {
     case D3DTOP_SELECTARG1:
-      glTexEnvi(GL_TEXTURE_ENV, modeName, GL_REPLACE);
-      glTexEnvi(GL_TEXTURE_ENV, source0Name, TextureArgument(arg1));
+      call(glTexEnvi, GL_TEXTURE_ENV, modeName, GL_REPLACE);
+      call(glTexEnvi, GL_TEXTURE_ENV, source0Name, TextureArgument(arg1));
       break;
     case D3DTOP_SELECTARG2:
-      glTexEnvi(GL_TEXTURE_ENV, modeName, GL_REPLACE);
-      glTexEnvi(GL_TEXTURE_ENV, source0Name, TextureArgument(arg2));
+      call(glTexEnvi, GL_TEXTURE_ENV, modeName, GL_REPLACE);
+      call(glTexEnvi, GL_TEXTURE_ENV, source0Name, TextureArgument(arg2));
       break;
     case D3DTOP_MODULATE:
-      glTexEnvi(GL_TEXTURE_ENV, modeName, GL_MODULATE);
-      glTexEnvi(GL_TEXTURE_ENV, source0Name, TextureArgument(arg1));
-      glTexEnvi(GL_TEXTURE_ENV, source1Name, TextureArgument(arg2));
+      call(glTexEnvi, GL_TEXTURE_ENV, modeName, GL_MODULATE);
+      call(glTexEnvi, GL_TEXTURE_ENV, source0Name, TextureArgument(arg1));
+      call(glTexEnvi, GL_TEXTURE_ENV, source1Name, TextureArgument(arg2));
       break;
     default:  // DISABLE and anything this layer does not combine: the diffuse value passes
-      glTexEnvi(GL_TEXTURE_ENV, modeName, GL_REPLACE);
-      glTexEnvi(GL_TEXTURE_ENV, source0Name, GL_PRIMARY_COLOR);
+      call(glTexEnvi, GL_TEXTURE_ENV, modeName, GL_REPLACE);
+      call(glTexEnvi, GL_TEXTURE_ENV, source0Name, GL_PRIMARY_COLOR);
       break;
   }
 }
@@ -124,38 +125,38 @@ void ColorValue(const D3DCOLORVALUE& color, GLfloat out[4]) {
   out[3] = color.a;
 }
 
-void SendLight(GLenum name, const D3DLIGHT9& light) {
+void SendLight(GlCalls& call, GLenum name, const D3DLIGHT9& light) {
   GLfloat value[4];
   ColorValue(light.Diffuse, value);
-  glLightfv(name, GL_DIFFUSE, value);
+  call(glLightfv, name, GL_DIFFUSE, value);
   ColorValue(light.Specular, value);
-  glLightfv(name, GL_SPECULAR, value);
+  call(glLightfv, name, GL_SPECULAR, value);
   ColorValue(light.Ambient, value);
-  glLightfv(name, GL_AMBIENT, value);
+  call(glLightfv, name, GL_AMBIENT, value);
   if (light.Type == D3DLIGHT_DIRECTIONAL) {
     // OpenGL's directional position points toward the light.
     GLfloat direction[4] = {-light.Direction.x, -light.Direction.y, -light.Direction.z, 0.0f};
-    glLightfv(name, GL_POSITION, direction);
-    glLightf(name, GL_SPOT_CUTOFF, 180.0f);
-    glLightf(name, GL_CONSTANT_ATTENUATION, 1.0f);
-    glLightf(name, GL_LINEAR_ATTENUATION, 0.0f);
-    glLightf(name, GL_QUADRATIC_ATTENUATION, 0.0f);
+    call(glLightfv, name, GL_POSITION, direction);
+    call(glLightf, name, GL_SPOT_CUTOFF, 180.0f);
+    call(glLightf, name, GL_CONSTANT_ATTENUATION, 1.0f);
+    call(glLightf, name, GL_LINEAR_ATTENUATION, 0.0f);
+    call(glLightf, name, GL_QUADRATIC_ATTENUATION, 0.0f);
     return;
   }
   GLfloat position[4] = {light.Position.x, light.Position.y, light.Position.z, 1.0f};
-  glLightfv(name, GL_POSITION, position);
+  call(glLightfv, name, GL_POSITION, position);
   bool noAttenuation = light.Attenuation0 == 0.0f && light.Attenuation1 == 0.0f && light.Attenuation2 == 0.0f;
-  glLightf(name, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : light.Attenuation0);
-  glLightf(name, GL_LINEAR_ATTENUATION, light.Attenuation1);
-  glLightf(name, GL_QUADRATIC_ATTENUATION, light.Attenuation2);
+  call(glLightf, name, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : light.Attenuation0);
+  call(glLightf, name, GL_LINEAR_ATTENUATION, light.Attenuation1);
+  call(glLightf, name, GL_QUADRATIC_ATTENUATION, light.Attenuation2);
   if (light.Type == D3DLIGHT_SPOT) {
     // Direct3D's inner/outer cone has no exact OpenGL match: cut at the outer cone.
     GLfloat direction[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
-    glLightfv(name, GL_SPOT_DIRECTION, direction);
-    glLightf(name, GL_SPOT_CUTOFF, std::min(90.0f, std::max(0.0f, light.Phi * 28.6478897565f)));
-    glLightf(name, GL_SPOT_EXPONENT, std::min(128.0f, std::max(0.0f, light.Falloff)));
+    call(glLightfv, name, GL_SPOT_DIRECTION, direction);
+    call(glLightf, name, GL_SPOT_CUTOFF, std::min(90.0f, std::max(0.0f, light.Phi * 28.6478897565f)));
+    call(glLightf, name, GL_SPOT_EXPONENT, std::min(128.0f, std::max(0.0f, light.Falloff)));
   } else {
-    glLightf(name, GL_SPOT_CUTOFF, 180.0f);
+    call(glLightf, name, GL_SPOT_CUTOFF, 180.0f);
   }
 }
 
@@ -163,82 +164,82 @@ void SendLight(GLenum name, const D3DLIGHT9& light) {
 
 void GlRenderer::ApplyRasterState(const D3D9StateBlock& state, bool pretransformed) {
   const DWORD* rs = state.renderStates;
-  glDisable(GL_SCISSOR_TEST);
-  glShadeModel(GL_SMOOTH);
+  call(glDisable, GL_SCISSOR_TEST);
+  call(glShadeModel, GL_SMOOTH);
   // On-screen winding is the same in both APIs: front faces are counter-clockwise.
-  glFrontFace(GL_CCW);
+  call(glFrontFace, GL_CCW);
   switch (rs[D3DRS_CULLMODE]) {
     case D3DCULL_CW:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
+      call(glEnable, GL_CULL_FACE);
+      call(glCullFace, GL_BACK);
       break;
     case D3DCULL_CCW:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_FRONT);
+      call(glEnable, GL_CULL_FACE);
+      call(glCullFace, GL_FRONT);
       break;
     default:
-      glDisable(GL_CULL_FACE);
+      call(glDisable, GL_CULL_FACE);
       break;
   }
   switch (rs[D3DRS_FILLMODE]) {
     case D3DFILL_POINT:
-      glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+      call(glPolygonMode, GL_FRONT_AND_BACK, GL_POINT);
       break;
     case D3DFILL_WIREFRAME:
-      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+      call(glPolygonMode, GL_FRONT_AND_BACK, GL_LINE);
       break;
     default:
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      call(glPolygonMode, GL_FRONT_AND_BACK, GL_FILL);
       break;
   }
   if (rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
-    glEnable(GL_DEPTH_TEST);
+    call(glEnable, GL_DEPTH_TEST);
   } else {
-    glDisable(GL_DEPTH_TEST);
+    call(glDisable, GL_DEPTH_TEST);
   }
-  glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
-  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  call(glDepthFunc, CompareFunction(rs[D3DRS_ZFUNC]));
+  call(glDepthMask, rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   // Pre-transformed z = 1 lies on the far plane; keep it from being clipped.
   if (pretransformed) {
-    glEnable(GL_DEPTH_CLAMP);
+    call(glEnable, GL_DEPTH_CLAMP);
   } else {
-    glDisable(GL_DEPTH_CLAMP);
+    call(glDisable, GL_DEPTH_CLAMP);
   }
 
   if (rs[D3DRS_STENCILENABLE]) {
-    glEnable(GL_STENCIL_TEST);
+    call(glEnable, GL_STENCIL_TEST);
   } else {
-    glDisable(GL_STENCIL_TEST);
+    call(glDisable, GL_STENCIL_TEST);
   }
-  glStencilFunc(CompareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
-                rs[D3DRS_STENCILMASK] & 0xFF);
-  glStencilOp(StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
-              StencilOperation(rs[D3DRS_STENCILPASS]));
-  glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 0xFF);
+  call(glStencilFunc, CompareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
+       rs[D3DRS_STENCILMASK] & 0xFF);
+  call(glStencilOp, StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
+       StencilOperation(rs[D3DRS_STENCILPASS]));
+  call(glStencilMask, rs[D3DRS_STENCILWRITEMASK] & 0xFF);
 
   if (rs[D3DRS_ALPHABLENDENABLE]) {
-    glEnable(GL_BLEND);
+    call(glEnable, GL_BLEND);
   } else {
-    glDisable(GL_BLEND);
+    call(glDisable, GL_BLEND);
   }
-  glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+  call(glBlendFunc, BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
   DWORD writes = rs[D3DRS_COLORWRITEENABLE];
   // An X8R8G8B8 back buffer keeps alpha at 1.
-  glColorMask((writes & D3DCOLORWRITEENABLE_RED) != 0, (writes & D3DCOLORWRITEENABLE_GREEN) != 0,
-              (writes & D3DCOLORWRITEENABLE_BLUE) != 0, !opaqueAlpha && (writes & D3DCOLORWRITEENABLE_ALPHA) != 0);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_FOG);
+  call(glColorMask, (writes & D3DCOLORWRITEENABLE_RED) != 0, (writes & D3DCOLORWRITEENABLE_GREEN) != 0,
+       (writes & D3DCOLORWRITEENABLE_BLUE) != 0, !opaqueAlpha && (writes & D3DCOLORWRITEENABLE_ALPHA) != 0);
+  call(glDisable, GL_ALPHA_TEST);
+  call(glDisable, GL_FOG);
 }
 
 void GlRenderer::ApplyTransformsAndLights(const D3D9StateBlock& state, const FvfLayout& layout) {
   if (layout.pretransformed) {
     // Positions arrive already in clip space (see Draw); nothing is lit.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
+    call(glMatrixMode, GL_PROJECTION);
+    call(glLoadIdentity);
+    call(glMatrixMode, GL_MODELVIEW);
+    call(glLoadIdentity);
+    call(glDisable, GL_LIGHTING);
+    call(glDisable, GL_COLOR_MATERIAL);
     return;
   }
   // Direct3D's row-vector matrices have the same 16 floats as OpenGL's column-major
@@ -249,74 +250,74 @@ void GlRenderer::ApplyTransformsAndLights(const D3D9StateBlock& state, const Fvf
   fix._41 = 2.0f * kPixelShift / static_cast<float>(width);
   fix._42 = -2.0f * kPixelShift / static_cast<float>(height);
   D3DMATRIX projection = Multiply(state.projection, fix);
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(&projection._11);
-  glMatrixMode(GL_MODELVIEW);
+  call(glMatrixMode, GL_PROJECTION);
+  call(glLoadMatrixf, &projection._11);
+  call(glMatrixMode, GL_MODELVIEW);
 
   bool lit = state.renderStates[D3DRS_LIGHTING] != FALSE;
   if (lit) {
-    glEnable(GL_LIGHTING);
+    call(glEnable, GL_LIGHTING);
     // Light positions are world space: OpenGL transforms them by the modelview of the glLight
     // call, so they go out under the view matrix alone.
-    glLoadMatrixf(&state.view._11);
+    call(glLoadMatrixf, &state.view._11);
     GLenum next = GL_LIGHT0;
     for (const auto& entry : state.lights) {
       if (!entry.second.enabled || next > GL_LIGHT7) continue;
-      SendLight(next, entry.second.light);
-      glEnable(next);
+      SendLight(call, next, entry.second.light);
+      call(glEnable, next);
       ++next;
     }
-    for (; next <= GL_LIGHT7; ++next) glDisable(next);
+    for (; next <= GL_LIGHT7; ++next) call(glDisable, next);
 
     DWORD ambient = state.renderStates[D3DRS_AMBIENT];
     GLfloat globalAmbient[4] = {((ambient >> 16) & 0xFF) / 255.0f, ((ambient >> 8) & 0xFF) / 255.0f,
                                 (ambient & 0xFF) / 255.0f, (ambient >> 24) / 255.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, globalAmbient);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    call(glLightModelfv, GL_LIGHT_MODEL_AMBIENT, globalAmbient);
+    call(glLightModeli, GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+    call(glLightModeli, GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
     // Direct3D adds the specular term after texturing, and only when asked to.
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    call(glLightModeli, GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     const D3DMATERIAL9& material = state.material;
     GLfloat value[4];
     ColorValue(material.Diffuse, value);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, value);
+    call(glMaterialfv, GL_FRONT_AND_BACK, GL_DIFFUSE, value);
     ColorValue(material.Ambient, value);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, value);
+    call(glMaterialfv, GL_FRONT_AND_BACK, GL_AMBIENT, value);
     ColorValue(material.Emissive, value);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, value);
+    call(glMaterialfv, GL_FRONT_AND_BACK, GL_EMISSION, value);
     if (state.renderStates[D3DRS_SPECULARENABLE]) {
       ColorValue(material.Specular, value);
     } else {
       value[0] = value[1] = value[2] = value[3] = 0.0f;
     }
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, value);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(128.0f, std::max(0.0f, material.Power)));
+    call(glMaterialfv, GL_FRONT_AND_BACK, GL_SPECULAR, value);
+    call(glMaterialf, GL_FRONT_AND_BACK, GL_SHININESS, std::min(128.0f, std::max(0.0f, material.Power)));
     // A vertex colour stands for the diffuse material, as Direct3D's COLORVERTEX default says.
     if (layout.diffuseOffset >= 0) {
-      glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-      glEnable(GL_COLOR_MATERIAL);
+      call(glColorMaterial, GL_FRONT_AND_BACK, GL_DIFFUSE);
+      call(glEnable, GL_COLOR_MATERIAL);
     } else {
-      glDisable(GL_COLOR_MATERIAL);
+      call(glDisable, GL_COLOR_MATERIAL);
     }
   } else {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
+    call(glDisable, GL_LIGHTING);
+    call(glDisable, GL_COLOR_MATERIAL);
   }
   D3DMATRIX modelView = Multiply(state.world, state.view);
-  glLoadMatrixf(&modelView._11);
+  call(glLoadMatrixf, &modelView._11);
 }
 
 void GlRenderer::ApplyTexture(const GlDraw& draw) {
   const D3D9StateBlock& state = *draw.state;
-  gl.ActiveTexture(GL_TEXTURE0);
+  call(gl.ActiveTexture, GL_TEXTURE0);
   DWORD colorOp = state.stageStates[0][D3DTSS_COLOROP];
   if (draw.texture == 0 || colorOp == D3DTOP_DISABLE) {
-    glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    call(glDisable, GL_TEXTURE_2D);
+    call(glBindTexture, GL_TEXTURE_2D, 0);
     return;
   }
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, draw.texture);
+  call(glEnable, GL_TEXTURE_2D);
+  call(glBindTexture, GL_TEXTURE_2D, draw.texture);
   // Direct3D's filters belong to the sampler stage, OpenGL's to the texture object:
   // the stage's state goes onto whichever texture is bound now.
   const DWORD* sampler = state.samplerStates[0];
@@ -327,34 +328,34 @@ void GlRenderer::ApplyTexture(const GlDraw& draw) {
   } else if (draw.textureLevels > 1 && sampler[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
     minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                  sampler[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+       sampler[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+  call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  call(glTexEnvi, GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
   const DWORD* stage = state.stageStates[0];
-  SetCombiner(colorOp, stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2], GL_COMBINE_RGB, GL_SOURCE0_RGB,
+  SetCombiner(call, colorOp, stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2], GL_COMBINE_RGB, GL_SOURCE0_RGB,
               GL_SOURCE1_RGB);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-  SetCombiner(stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2], GL_COMBINE_ALPHA,
+  call(glTexEnvi, GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+  call(glTexEnvi, GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+  SetCombiner(call, stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2], GL_COMBINE_ALPHA,
               GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+  call(glTexEnvi, GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+  call(glTexEnvi, GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
 }
 
 void GlRenderer::Draw(const GlDraw& draw) {
   MakeCurrent();
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  call(gl.BindFramebuffer, GL_FRAMEBUFFER, framebuffer);
+  call(glViewport, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   const FvfLayout& layout = draw.layout;
   ApplyRasterState(*draw.state, layout.pretransformed);
   ApplyTransformsAndLights(*draw.state, layout);
   ApplyTexture(draw);
 
   GLsizei stride = static_cast<GLsizei>(draw.stride);
-  glEnableClientState(GL_VERTEX_ARRAY);
+  call(glEnableClientState, GL_VERTEX_ARRAY);
   if (layout.pretransformed) {
     // x, y are pixels with y down, z in [0, 1], rhw = 1 / w: rebuilt as clip coordinates
     // so that the rasteriser interpolates with the vertex's w.
@@ -370,42 +371,43 @@ void GlRenderer::Draw(const GlDraw& draw) {
       target[2] = (2.0f * source[2] - 1.0f) * w;
       target[3] = w;
     }
-    glVertexPointer(4, GL_FLOAT, 0, clipPositions.data());
+    call(glVertexPointer, 4, GL_FLOAT, 0, clipPositions.data());
   } else {
-    glVertexPointer(static_cast<GLint>(layout.positionSize), GL_FLOAT, stride, draw.vertices);
+    call(glVertexPointer, static_cast<GLint>(layout.positionSize), GL_FLOAT, stride, draw.vertices);
   }
   if (layout.normalOffset >= 0) {
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, stride, draw.vertices + layout.normalOffset);
+    call(glEnableClientState, GL_NORMAL_ARRAY);
+    call(glNormalPointer, GL_FLOAT, stride, draw.vertices + layout.normalOffset);
   } else {
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glNormal3f(0.0f, 0.0f, 0.0f);
+    call(glDisableClientState, GL_NORMAL_ARRAY);
+    call(glNormal3f, 0.0f, 0.0f, 0.0f);
   }
   if (layout.diffuseOffset >= 0) {
     // D3DCOLOR bytes in memory are B, G, R, A.
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, draw.vertices + layout.diffuseOffset);
+    call(glEnableClientState, GL_COLOR_ARRAY);
+    call(glColorPointer, GL_BGRA, GL_UNSIGNED_BYTE, stride, draw.vertices + layout.diffuseOffset);
   } else {
-    glDisableClientState(GL_COLOR_ARRAY);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    call(glDisableClientState, GL_COLOR_ARRAY);
+    call(glColor4f, 1.0f, 1.0f, 1.0f, 1.0f);
   }
-  gl.ClientActiveTexture(GL_TEXTURE0);
+  call(gl.ClientActiveTexture, GL_TEXTURE0);
   if (layout.texCoordOffset >= 0) {
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(static_cast<GLint>(layout.texCoordSize), GL_FLOAT, stride, draw.vertices + layout.texCoordOffset);
+    call(glEnableClientState, GL_TEXTURE_COORD_ARRAY);
+    call(glTexCoordPointer, static_cast<GLint>(layout.texCoordSize), GL_FLOAT, stride,
+         draw.vertices + layout.texCoordOffset);
   } else {
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoord4f(0.0f, 0.0f, 0.0f, 1.0f);
+    call(glDisableClientState, GL_TEXTURE_COORD_ARRAY);
+    call(glTexCoord4f, 0.0f, 0.0f, 0.0f, 1.0f);
   }
 
   GLenum mode = draw.lines ? GL_LINES : GL_TRIANGLES;
   if (draw.indices != nullptr) {
-    glDrawElements(mode, static_cast<GLsizei>(draw.elementCount), GL_UNSIGNED_INT, draw.indices);
+    call(glDrawElements, mode, static_cast<GLsizei>(draw.elementCount), GL_UNSIGNED_INT, draw.indices);
   } else {
-    glDrawArrays(mode, 0, static_cast<GLsizei>(draw.elementCount));
+    call(glDrawArrays, mode, 0, static_cast<GLsizei>(draw.elementCount));
   }
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  call(glDisableClientState, GL_VERTEX_ARRAY);
+  call(glDisableClientState, GL_NORMAL_ARRAY);
+  call(glDisableClientState, GL_COLOR_ARRAY);
+  call(glDisableClientState, GL_TEXTURE_COORD_ARRAY);
 }

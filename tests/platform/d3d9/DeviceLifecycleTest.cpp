@@ -357,4 +357,17 @@ TEST_F(DeviceLifecycleTest, CallLogRecordsCallsWithTheirResults) {
   EXPECT_TRUE(GetCallLog().empty());
 }
 
+TEST_F(DeviceLifecycleTest, GlCallCountGrowsWithDrawsAndClearsOnly) {
+  const uint64_t start = GetGlCallCount(device);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  Unlit();
+  EXPECT_EQ(GetGlCallCount(device), start);  // state is kept on the CPU until a draw needs it
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+  const uint64_t cleared = GetGlCallCount(device);
+  EXPECT_GT(cleared, start);
+  ASSERT_EQ(Draw(FullQuad(0xFFFF0000, 0.5f), kColorFvf), D3D_OK);
+  EXPECT_GT(GetGlCallCount(device), cleared);
+}
+
 }  // namespace
