@@ -28,6 +28,8 @@ struct Hooks {
   std::map<D3DRENDERSTATETYPE, Countdown> renderStates;
   std::map<std::pair<D3DDEVTYPE, DWORD>, HRESULT> devices;
   DWORD validatePasses = 1;
+  bool offscreenBackBuffer = false;
+  bool fillDiscarded = false;
   bool logEnabled = false;
   std::vector<d3d9test::CallRecord> log;
 };
@@ -66,6 +68,8 @@ HRESULT CreateDeviceFault(D3DDEVTYPE type, DWORD behaviorFlags) {
 }
 
 DWORD ValidatePasses() { return TheHooks().validatePasses; }
+bool OffscreenBackBufferForced() { return TheHooks().offscreenBackBuffer; }
+bool DiscardedBuffersFilled() { return TheHooks().fillDiscarded; }
 
 void LogCall(d3d9test::Call call, std::initializer_list<uint64_t> args, HRESULT result) {
   if (!TheHooks().logEnabled) return;
@@ -89,6 +93,8 @@ void FailCreateDevice(D3DDEVTYPE type, DWORD behaviorFlags, HRESULT result) {
 }
 
 void SetValidatePasses(DWORD passes) { TheHooks().validatePasses = passes; }
+void ForceOffscreenBackBuffer(bool force) { TheHooks().offscreenBackBuffer = force; }
+void FillDiscardedBuffers(bool fill) { TheHooks().fillDiscarded = fill; }
 
 void ResetTestControl() {
   Hooks& hooks = TheHooks();
@@ -96,6 +102,8 @@ void ResetTestControl() {
   hooks.renderStates.clear();
   hooks.devices.clear();
   hooks.validatePasses = 1;
+  hooks.offscreenBackBuffer = false;
+  hooks.fillDiscarded = false;
   hooks.logEnabled = false;
   hooks.log.clear();
 }

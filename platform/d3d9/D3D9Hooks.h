@@ -12,6 +12,9 @@ HRESULT TakeFault(d3d9test::Call call);
 HRESULT TakeRenderStateFault(D3DRENDERSTATETYPE state);
 HRESULT CreateDeviceFault(D3DDEVTYPE type, DWORD behaviorFlags);
 DWORD ValidatePasses();
+// The switches of d3d9test::ForceOffscreenBackBuffer and d3d9test::FillDiscardedBuffers.
+bool OffscreenBackBufferForced();
+bool DiscardedBuffersFilled();
 
 void LogCall(d3d9test::Call call, std::initializer_list<uint64_t> args, HRESULT result);
 

@@ -91,6 +91,7 @@ D3DPRESENT_PARAMETERS GetPresentParameters(IDirect3DDevice9* device) { return Of
 unsigned GetPresentCount(IDirect3DDevice9* device) { return Of(device)->PresentCount(); }
 int GetSwapInterval(IDirect3DDevice9* device) { return Of(device)->SwapInterval(); }
 uint64_t GetGlCallCount(IDirect3DDevice9* device) { return Of(device)->Renderer().GlCallCount(); }
+bool RendersToWindow(IDirect3DDevice9* device) { return Of(device)->Renderer().RendersToWindow(); }
 
 std::vector<D3DCOLOR> ReadColor(IDirect3DDevice9* device, int x, int y, int width, int height) {
   return Of(device)->Renderer().ReadColor(x, y, width, height);
@@ -107,6 +108,10 @@ std::vector<float> ReadDepth(IDirect3DDevice9* device, int x, int y, int width, 
 
 std::vector<BYTE> ReadStencil(IDirect3DDevice9* device, int x, int y, int width, int height) {
   return Of(device)->Renderer().ReadStencil(x, y, width, height);
+}
+
+std::vector<D3DCOLOR> ReadWindow(IDirect3DDevice9* device, int x, int y, int width, int height) {
+  return Of(device)->Renderer().ReadWindow(x, y, width, height);
 }
 
 }  // namespace d3d9test

@@ -64,7 +64,13 @@ void FailRenderState(D3DRENDERSTATETYPE state, HRESULT result, unsigned skip = 0
 void FailCreateDevice(D3DDEVTYPE type, DWORD behaviorFlags, HRESULT result);
 // The pass count a successful ValidateDevice reports (1 unless set).
 void SetValidatePasses(DWORD passes);
-// Removes every fault, restores the pass count, and switches the call log off and empties it.
+// Back buffers made from now on (CreateDevice, Reset) are framebuffer objects even
+// where the window's own framebuffer would do.
+void ForceOffscreenBackBuffer(bool force);
+// DISCARD locks fill the whole buffer with the byte 0xCD, so that reads of stale
+// data show; otherwise a discarded buffer keeps its bytes.
+void FillDiscardedBuffers(bool fill);
+// Removes every fault and switch, restores the pass count, and switches the call log off and empties it.
 void ResetTestControl();
 
 // ---- Lost-device state machine ----
@@ -117,6 +123,9 @@ unsigned GetPresentCount(IDirect3DDevice9* device);
 int GetSwapInterval(IDirect3DDevice9* device);
 // OpenGL calls the device has made since it was created.
 uint64_t GetGlCallCount(IDirect3DDevice9* device);
+// Whether the back buffer is the window's own framebuffer (else a framebuffer object,
+// copied to the window by Present).
+bool RendersToWindow(IDirect3DDevice9* device);
 
 // ---- Call log (off unless enabled; process-wide) ----
 // args: the call's arguments in order; pointers as their address (0 for NULL),
@@ -137,5 +146,7 @@ D3DCOLOR ReadPixel(IDirect3DDevice9* device, int x, int y);
 // Depth in Direct3D's range: 0 near, 1 far. Empty without a depth-stencil buffer.
 std::vector<float> ReadDepth(IDirect3DDevice9* device, int x, int y, int width, int height);
 std::vector<BYTE> ReadStencil(IDirect3DDevice9* device, int x, int y, int width, int height);
+// What the device's window shows (its framebuffer's front buffer), in the window's pixels.
+std::vector<D3DCOLOR> ReadWindow(IDirect3DDevice9* device, int x, int y, int width, int height);
 
 }  // namespace d3d9test

@@ -17,6 +17,11 @@ struct GlFunctions {
   PFNGLACTIVETEXTUREARBPROC ActiveTexture = nullptr;
   PFNGLCLIENTACTIVETEXTUREARBPROC ClientActiveTexture = nullptr;
   PFNGLCOMPRESSEDTEXIMAGE2DARBPROC CompressedTexImage2D = nullptr;
+  PFNGLGENBUFFERSPROC GenBuffers = nullptr;
+  PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
+  PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+  PFNGLBUFFERDATAPROC BufferData = nullptr;
+  PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
 
   // Needs the context current. False when any entry point is missing.
   bool Load();

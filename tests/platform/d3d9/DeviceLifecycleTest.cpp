@@ -311,14 +311,20 @@ TEST_F(DeviceLifecycleTest, LockedMemoryStaysReadable) {
   ASSERT_EQ(ib->Unlock(), D3D_OK);
   ib->Release();
 
-  // DISCARD hands out the same memory with undefined (patterned) contents.
+  // DISCARD hands out the same memory with undefined contents: patterned when a test
+  // asks, so that reads of stale data show, and left as they are otherwise.
   IDirect3DVertexBuffer9* vb = NewBuffer(D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY);
   void* memory = nullptr;
   ASSERT_EQ(vb->Lock(0, 0, &memory, 0), D3D_OK);
   std::memset(memory, 0, 64);
   ASSERT_EQ(vb->Unlock(), D3D_OK);
   ASSERT_EQ(vb->Lock(0, 0, &memory, D3DLOCK_DISCARD), D3D_OK);
+  EXPECT_EQ(static_cast<BYTE*>(memory)[63], 0);
+  ASSERT_EQ(vb->Unlock(), D3D_OK);
+  FillDiscardedBuffers(true);
+  ASSERT_EQ(vb->Lock(0, 0, &memory, D3DLOCK_DISCARD), D3D_OK);
   EXPECT_EQ(static_cast<BYTE*>(memory)[0], 0xCD);
+  EXPECT_EQ(static_cast<BYTE*>(memory)[63], 0xCD);
   ASSERT_EQ(vb->Unlock(), D3D_OK);
   vb->Release();
 }
