@@ -124,3 +124,20 @@ void DeviceFixture::Unlit() {
   device->SetTransform(D3DTS_PROJECTION, &identity);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
 }
+
+std::string BackBufferName(const ::testing::TestParamInfo<BackBuffer>& info) {
+  return info.param == BackBuffer::Window ? "Window" : "Offscreen";
+}
+
+void PrintTo(BackBuffer backBuffer, std::ostream* out) {
+  *out << (backBuffer == BackBuffer::Window ? "the window's framebuffer" : "a framebuffer object");
+}
+
+void BothBackBuffers::SetUp() {
+  ASSERT_NO_FATAL_FAILURE(DeviceFixture::SetUp());
+  if (GetParam() == BackBuffer::Offscreen) {
+    d3d9test::ForceOffscreenBackBuffer(true);
+    ASSERT_NO_FATAL_FAILURE(Recreate(SmallPresentParameters(true)));
+  }
+  ASSERT_EQ(d3d9test::RendersToWindow(device), GetParam() == BackBuffer::Window);
+}
