@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/d3d9/D3D9Hooks.h"
+#include "platform/d3d9/WindowPixels.h"
 
 namespace {
 
@@ -335,12 +336,13 @@ bool GlRenderer::ReadRect(GLuint source, GLenum readBuffer, int limitWidth, int 
 }
 
 std::vector<D3DCOLOR> GlRenderer::ReadColor(int x, int y, int rectWidth, int rectHeight) {
+  // After a swap the back buffer is undefined: the frame is what the window shows.
+  if (toWindow && presented && windowDoubleBuffered) return ReadWindow(x, y, rectWidth, rectHeight);
   std::vector<D3DCOLOR> pixels(static_cast<size_t>(std::max(0, rectWidth)) * std::max(0, rectHeight));
-  // After a swap the frame is in front; the back buffer is undefined.
-  GLenum buffer = presented && windowDoubleBuffered ? GL_FRONT : static_cast<GLenum>(windowReadBuffer);
   // BGRA bytes read as a little-endian 32-bit value are A8R8G8B8.
-  if (!ReadRect(BackBufferName(), buffer, static_cast<int>(width), static_cast<int>(height), x, y, rectWidth,
-                rectHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4, pixels.data())) {
+  if (!ReadRect(BackBufferName(), static_cast<GLenum>(windowReadBuffer), static_cast<int>(width),
+                static_cast<int>(height), x, y, rectWidth, rectHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4,
+                pixels.data())) {
     return {};
   }
   return pixels;
@@ -368,7 +370,16 @@ std::vector<BYTE> GlRenderer::ReadStencil(int x, int y, int rectWidth, int rectH
 }
 
 std::vector<D3DCOLOR> GlRenderer::ReadWindow(int x, int y, int rectWidth, int rectHeight) {
-  std::vector<D3DCOLOR> pixels(static_cast<size_t>(std::max(0, rectWidth)) * std::max(0, rectHeight));
+  if (x < 0 || y < 0 || rectWidth <= 0 || rectHeight <= 0 || x + rectWidth > surfaceWidth ||
+      y + rectHeight > surfaceHeight) {
+    return {};
+  }
+  std::vector<D3DCOLOR> pixels(static_cast<size_t>(rectWidth) * rectHeight);
+  MakeCurrent();
+  // A swapped frame is on its way to the window system until the driver is done.
+  call(glFinish);
+  if (ReadX11WindowPixels(window, x, y, rectWidth, rectHeight, &pixels)) return pixels;
+  // Elsewhere the window's framebuffer is what shows: its front buffer, or its only one.
   GLenum buffer = windowDoubleBuffered ? GL_FRONT : static_cast<GLenum>(windowReadBuffer);
   if (!ReadRect(0, buffer, surfaceWidth, surfaceHeight, x, y, rectWidth, rectHeight, GL_BGRA,
                 GL_UNSIGNED_INT_8_8_8_8_REV, 4, pixels.data())) {

@@ -70,11 +70,13 @@ class GlRenderer {
   void BufferData(GLenum target, GLuint buffer, UINT size, const void* data, bool streamed);
   void BufferSubData(GLenum target, GLuint buffer, UINT offset, UINT size, const void* data);
 
-  // The back buffer; after a Present, the frame presented.
+  // The back buffer; after a Present, the frame presented (the window's pixels where
+  // the back buffer was the window's and a swap left it undefined).
   std::vector<D3DCOLOR> ReadColor(int x, int y, int width, int height);
   std::vector<float> ReadDepth(int x, int y, int width, int height);
   std::vector<BYTE> ReadStencil(int x, int y, int width, int height);
-  // What the window shows: its own framebuffer's front buffer.
+  // What the window shows: read from the X server on X11, else from the window's
+  // framebuffer (its front buffer, or its only one).
   std::vector<D3DCOLOR> ReadWindow(int x, int y, int width, int height);
 
   // OpenGL calls made so far.
