@@ -1,8 +1,8 @@
 // Every test program runs in a fresh temporary directory of its own, so the
 // log.txt it writes and the files it makes never meet another test's.
 #include <dlfcn.h>
-#include <stdlib.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "support/TempDir.h"
 
@@ -13,14 +13,23 @@ namespace {
 // can name. Keeping the driver loaded lets the leak checker see (and the
 // suppression file skip) them, while the engine's own leaks still count.
 void KeepOpenGlDriverLoaded() {
-  const char* libraries[] = {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
-                             TS_DRI_DRIVER};
+  const char* libraries[] = {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0", TS_DRI_DRIVER};
   for (const char* library : libraries) {
     if (library[0] != 0) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   }
 }
 
 }  // namespace
+
+#ifdef __SANITIZE_ADDRESS__
+// The leak checker takes a dynamic TLS block that its own allocator placed 16
+// bytes into a page for one of glibc's, reads a size from the "header" before
+// it and crashes while it stops the threads. LLVM, which the OpenGL driver
+// runs on the test's thread, keeps such blocks; which address they get moves
+// with every allocation before them. Dynamic TLS blocks are heap blocks here
+// all the same, so the leak check still sees what they point to.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
 
 // What every test expects unless the caller says otherwise: no display, no
 // sound, and the data the build made.
