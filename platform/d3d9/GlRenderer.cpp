@@ -27,7 +27,9 @@ GLenum CompressedFormat(D3DFORMAT format) {
 }
 
 // Windows whose own framebuffer a renderer draws into: one renderer each, as
-// two devices on one window keep back buffers of their own.
+// two devices on one window keep back buffers of their own. (The second one's
+// Present still copies its frame into the window, over the first one's back
+// buffer, as it must to show it.)
 std::set<SDL_Window*>& WindowsInUse() {
   static std::set<SDL_Window*>* windows = new std::set<SDL_Window*>;  // outlives static devices
   return *windows;
