@@ -1,6 +1,8 @@
 // The demo's frame: the park with the sample's light, camera and texts, drawn
 // by the graphics manager on the real device at 640 x 480 under SDL's offscreen
-// driver, in the stencil path (argument 1) and the standard path (0).
+// driver, in the stencil path (stencil 1) and the standard path (0), into the
+// window's own framebuffer (offscreen 0) or a framebuffer object copied to the
+// window by Present (offscreen 1).
 // Counters per frame: the process's CPU milliseconds (every thread, the
 // rasteriser's too), the device's OpenGL calls, and heap allocations (all of
 // them, and those made by operator new).
@@ -150,7 +152,9 @@ class DemoScene {
 
 void BM_ParkFrame(benchmark::State& state) {
   QuietConsole quiet;
+  d3d9test::ForceOffscreenBackBuffer(state.range(1) != 0);
   DemoScene demo(state.range(0) != 0);
+  d3d9test::ForceOffscreenBackBuffer(false);
   if (!demo.Ready()) {
     state.SkipWithError("the demo's scene could not be made");
     return;
@@ -174,6 +178,13 @@ void BM_ParkFrame(benchmark::State& state) {
   if (!ok) state.SkipWithError("a frame failed");
 }
 
-BENCHMARK(BM_ParkFrame)->ArgName("stencil")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParkFrame)
+    ->ArgNames({"stencil", "offscreen"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
