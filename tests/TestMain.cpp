@@ -41,6 +41,16 @@ void KeepOpenGlDriverLoaded() {
 
 }  // namespace
 
+#ifdef __SANITIZE_ADDRESS__
+// The leak checker takes a dynamic TLS block that its own allocator placed 16
+// bytes into a page for one of glibc's, reads a size from the "header" before
+// it and crashes while it stops the threads. LLVM, which the OpenGL driver
+// runs on the test's thread, keeps such blocks; which address they get moves
+// with every allocation before them. Dynamic TLS blocks are heap blocks here
+// all the same, so the leak check still sees what they point to.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 // What every test expects unless the caller says otherwise: no display, no
 // sound, and the data the build made.
 void SetDefaultEnvironment() {

@@ -1,33 +1,106 @@
 #include "platform/d3d9/D3D9BufferData.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "platform/d3d9/D3D9Hooks.h"
+#include "platform/d3d9/GlRenderer.h"
 
 namespace {
 
-// What a discarded buffer holds: contents are undefined, and a pattern shows reads of stale data.
+// What a discarded buffer holds when a test asks: contents are undefined, and a
+// pattern shows reads of stale data.
 constexpr BYTE kDiscardedByte = 0xCD;
 
 }  // namespace
 
-D3D9BufferData::D3D9BufferData(UINT length, DWORD usage) : length(length), usage(usage), bytes(length) {}
+D3D9BufferData::D3D9BufferData(GlRenderer& renderer, bool indices, UINT length, DWORD usage)
+    : renderer(renderer),
+      target(indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER),
+      length(length),
+      usage(usage),
+      bytes(new (std::nothrow) BYTE[length]()) {}
+
+D3D9BufferData::~D3D9BufferData() { Free(); }
 
 HRESULT D3D9BufferData::Lock(UINT offset, UINT size, void** data, DWORD flags) {
   if (data == nullptr) return D3DERR_INVALIDCALL;
   *data = nullptr;
-  if (bytes.empty() || offset > length) return D3DERR_INVALIDCALL;
+  if (bytes == nullptr || offset > length) return D3DERR_INVALIDCALL;
   if (size == 0) size = length - offset;  // 0 locks to the end
   if (size > length - offset) return D3DERR_INVALIDCALL;
   if ((flags & D3DLOCK_DISCARD) && !(usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
-  if (flags & D3DLOCK_DISCARD) std::memset(bytes.data(), kDiscardedByte, bytes.size());
+  if ((flags & D3DLOCK_DISCARD) && d3d9hooks::DiscardedBuffersFilled())
+    std::memset(bytes.get(), kDiscardedByte, length);
+  if (dirtyBegin == dirtyEnd) {
+    dirtyBegin = offset;
+    dirtyEnd = offset + size;
+  } else {
+    dirtyBegin = std::min(dirtyBegin, offset);
+    dirtyEnd = std::max(dirtyEnd, offset + size);
+  }
   ++lockCount;
-  *data = bytes.data() + offset;
+  *data = bytes.get() + offset;
   return D3D_OK;
 }
 
-HRESULT D3D9BufferData::Unlock() {
+HRESULT D3D9BufferData::Unlock(UINT* begin, UINT* end) {
   if (lockCount == 0) return D3DERR_INVALIDCALL;
-  --lockCount;
+  if (--lockCount > 0) return D3D_OK;
+  if (begin != nullptr) *begin = dirtyBegin;
+  if (end != nullptr) *end = dirtyEnd;
+  if (usage & D3DUSAGE_DYNAMIC) {
+    // New content: the next draw gives the object fresh storage and what it reads.
+    uploadedBegin = uploadedEnd = 0;
+    dirtyBegin = dirtyEnd = 0;
+  } else {
+    Upload(dirtyBegin, dirtyEnd);
+  }
   return D3D_OK;
 }
 
-void D3D9BufferData::Free() { std::vector<BYTE>().swap(bytes); }
+void D3D9BufferData::Free() {
+  if (object != 0) renderer.DeleteBuffer(object);
+  object = 0;
+  stored = false;
+  bytes.reset();
+}
+
+void D3D9BufferData::Upload(UINT begin, UINT end) {
+  if (object == 0) object = renderer.CreateBuffer();
+  if (!stored) {
+    renderer.BufferData(target, object, length, bytes.get(), false);
+    stored = true;
+  } else if (begin < end) {
+    renderer.BufferSubData(target, object, begin, end - begin, bytes.get() + begin);
+  }
+  // Still locked, the locked bytes may change again before Unlock.
+  if (lockCount == 0) dirtyBegin = dirtyEnd = 0;
+}
+
+GLuint D3D9BufferData::Prepare(UINT begin, UINT end) {
+  if (!(usage & D3DUSAGE_DYNAMIC)) {
+    // Filled at Unlock; drawn from while still locked (or never locked), it gets what memory holds.
+    if (!stored || lockCount > 0) Upload(dirtyBegin, dirtyEnd);
+    return object;
+  }
+  if (object == 0) object = renderer.CreateBuffer();
+  if (uploadedBegin < uploadedEnd && begin >= uploadedBegin && end <= uploadedEnd) return object;
+  // Orphaning: fresh storage, while the driver may still draw from the old one.
+  // It holds what this draw reads and what earlier draws of this content uploaded;
+  // writing into storage a queued draw uses would wait for the draw.
+  if (uploadedBegin < uploadedEnd) {
+    begin = std::min(begin, uploadedBegin);
+    end = std::max(end, uploadedEnd);
+  }
+  if (begin == 0) {
+    renderer.BufferData(target, object, end, bytes.get(), true);
+  } else {
+    renderer.BufferData(target, object, end, nullptr, true);
+    renderer.BufferSubData(target, object, begin, end - begin, bytes.get() + begin);
+  }
+  uploadedBegin = begin;
+  uploadedEnd = end;
+  return object;
+}

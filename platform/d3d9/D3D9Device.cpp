@@ -95,9 +95,9 @@ HRESULT D3D9Device::ApplyPresentParameters(const D3DPRESENT_PARAMETERS& paramete
     SDL_SetWindowFullscreen(window, wantFullScreen ? SDL_WINDOW_FULLSCREEN : 0);
   }
   fullScreen = wantFullScreen;
-  if (!renderer->SetBackBuffer(parameters.BackBufferWidth, parameters.BackBufferHeight,
-                               parameters.EnableAutoDepthStencil != FALSE,
-                               parameters.BackBufferFormat != D3DFMT_A8R8G8B8)) {
+  if (!renderer->SetBackBuffer(
+          parameters.BackBufferWidth, parameters.BackBufferHeight, parameters.EnableAutoDepthStencil != FALSE,
+          parameters.BackBufferFormat != D3DFMT_A8R8G8B8, parameters.SwapEffect == D3DSWAPEFFECT_COPY)) {
     return D3DERR_OUTOFVIDEOMEMORY;
   }
   presentParameters = parameters;

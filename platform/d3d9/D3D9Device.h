@@ -14,6 +14,7 @@
 #include "platform/d3d9/D3D9TestControl.h"
 #include "platform/d3d9/GlRenderer.h"
 
+class D3D9IndexBuffer;
 class D3D9Object;
 
 class D3D9Device final : public IDirect3DDevice9 {
@@ -95,7 +96,14 @@ class D3D9Device final : public IDirect3DDevice9 {
   T* Owned(I* resource) const;
   // A call's common gate: D3DERR_INVALIDCALL while a failed reset is outstanding, or an injected fault.
   HRESULT Gate(d3d9test::Call call) const;
-  HRESULT Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const uint32_t* indices, UINT startVertex,
+  struct IndexedDraw {
+    D3D9IndexBuffer* buffer;
+    INT baseVertexIndex;
+    UINT startIndex;
+  };
+  // Vertices [startVertex, startVertex + vertexCount) from vertex 0 of the draw (the base
+  // vertex's, unless it lies before the stream's start and the indices are rebased).
+  HRESULT Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const IndexedDraw* indexed, UINT startVertex,
                UINT vertexCount);
   HRESULT CheckDraw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount) const;
   // Records a new resource under the address of the interface handed out, and gives it its

@@ -117,6 +117,7 @@ HRESULT D3D9Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
     } catch (const std::bad_alloc&) {
       hr = OutOfMemory(pool);
     }
+    if (hr == S_OK && !buffer->Allocated()) hr = OutOfMemory(pool);
     IDirect3DVertexBuffer9* made = buffer.get();
     if (hr == S_OK) hr = Adopt(std::move(buffer), made);
     if (hr == S_OK) *out = made;
@@ -141,6 +142,7 @@ HRESULT D3D9Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
     } catch (const std::bad_alloc&) {
       hr = OutOfMemory(pool);
     }
+    if (hr == S_OK && !buffer->Allocated()) hr = OutOfMemory(pool);
     IDirect3DIndexBuffer9* made = buffer.get();
     if (hr == S_OK) hr = Adopt(std::move(buffer), made);
     if (hr == S_OK) *out = made;
@@ -183,26 +185,48 @@ HRESULT D3D9Device::CheckDraw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCoun
   return D3D_OK;
 }
 
-HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const uint32_t* indices, UINT startVertex,
-                         UINT vertexCount) {
+HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const IndexedDraw* indexed,
+                         UINT startVertex, UINT vertexCount) {
   const D3D9StreamBinding& stream = state.streams[0];
   FvfLayout layout = FvfLayout::FromFvf(state.fvf);
   if (stream.buffer == nullptr || !layout.valid || stream.stride < layout.size) return D3DERR_INVALIDCALL;
-  const D3D9BufferData& data = static_cast<D3D9VertexBuffer*>(stream.buffer)->Data();
+  D3D9BufferData& data = static_cast<D3D9VertexBuffer*>(stream.buffer)->Data();
+  // Vertex 0 of the draw, startVertex and vertexCount relative to it.
+  int64_t base = static_cast<int64_t>(stream.offset) +
+                 (indexed != nullptr ? static_cast<int64_t>(indexed->baseVertexIndex) * stream.stride : 0);
+  bool rebased = base < 0;  // a negative base vertex: the indices are rebased on the CPU instead
+  if (rebased) base = stream.offset;
   // Every vertex read must lie inside the buffer.
-  uint64_t end = static_cast<uint64_t>(stream.offset) +
-                 (static_cast<uint64_t>(startVertex) + vertexCount - 1) * stream.stride + layout.size;
-  if (end > data.Length()) return D3DERR_INVALIDCALL;
+  int64_t first = base + static_cast<int64_t>(startVertex) * stream.stride;
+  int64_t end = first + static_cast<int64_t>(vertexCount - 1) * stream.stride + layout.size;
+  if (first < 0 || end > static_cast<int64_t>(data.Length())) return D3DERR_INVALIDCALL;
 
   GlDraw draw;
   draw.state = &state;
   draw.layout = layout;
   draw.lines = primitiveType == D3DPT_LINELIST;
-  draw.vertices = data.Bytes() + stream.offset + static_cast<size_t>(startVertex) * stream.stride;
+  draw.vertices = &data;
+  draw.vertexBase = static_cast<UINT>(base);
   draw.stride = stream.stride;
-  draw.vertexCount = vertexCount;
-  draw.indices = indices;
+  draw.firstVertex = startVertex;
+  draw.vertexEnd = startVertex + vertexCount;
+  draw.indices = nullptr;
+  draw.indexSize = 0;
+  draw.firstIndex = 0;
+  draw.rebasedIndices = nullptr;
   draw.elementCount = primitiveCount * VerticesPerPrimitive(primitiveType);
+  if (indexed != nullptr && rebased) {
+    indexScratch.resize(draw.elementCount);
+    for (UINT i = 0; i < draw.elementCount; ++i) {
+      indexScratch[i] = static_cast<uint32_t>(indexed->buffer->Index(indexed->startIndex + i) +
+                                              static_cast<int64_t>(indexed->baseVertexIndex));
+    }
+    draw.rebasedIndices = indexScratch.data();
+  } else if (indexed != nullptr) {
+    draw.indices = &indexed->buffer->Data();
+    draw.indexSize = indexed->buffer->IndexSize();
+    draw.firstIndex = indexed->startIndex;
+  }
   auto* texture = static_cast<D3D9Texture*>(state.textures[0]);
   draw.texture = texture != nullptr ? texture->GlTexture() : 0;
   draw.textureLevels = texture != nullptr ? texture->GetLevelCount() : 0;
@@ -231,25 +255,23 @@ HRESULT D3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT bas
   if (hr == S_OK) {
     // minVertexIndex and numVertices are hints; the indices themselves are checked.
     auto* buffer = static_cast<D3D9IndexBuffer*>(state.indices);
-    const D3D9BufferData& data = buffer->Data();
     uint64_t count = static_cast<uint64_t>(primitiveCount) * VerticesPerPrimitive(primitiveType);
-    UINT indexSize = buffer->IndexSize();
-    if (static_cast<uint64_t>(startIndex) + count > data.Length() / indexSize) hr = D3DERR_INVALIDCALL;
-    int64_t highest = 0;
+    if (static_cast<uint64_t>(startIndex) + count > buffer->IndexCount()) hr = D3DERR_INVALIDCALL;
+    uint32_t smallest = 0;
+    uint32_t largest = 0;
+    if (hr == S_OK) buffer->IndexRange(startIndex, static_cast<UINT>(count), &smallest, &largest);
+    int64_t lowest = static_cast<int64_t>(smallest) + baseVertexIndex;
+    int64_t highest = static_cast<int64_t>(largest) + baseVertexIndex;
+    if (hr == S_OK && (lowest < 0 || highest > 0xFFFFFFFFll)) hr = D3DERR_INVALIDCALL;
     if (hr == S_OK) {
-      indexScratch.resize(static_cast<size_t>(count));
-      const BYTE* source = data.Bytes() + static_cast<size_t>(startIndex) * indexSize;
-      for (size_t i = 0; i < indexScratch.size() && hr == S_OK; ++i) {
-        int64_t index = indexSize == 4 ? reinterpret_cast<const uint32_t*>(source)[i]
-                                       : reinterpret_cast<const uint16_t*>(source)[i];
-        int64_t vertex = index + baseVertexIndex;
-        if (vertex < 0 || vertex > 0xFFFFFFFFll) hr = D3DERR_INVALIDCALL;
-        highest = std::max(highest, vertex);
-        indexScratch[i] = static_cast<uint32_t>(vertex);
-      }
-    }
-    if (hr == S_OK) {
-      hr = Draw(primitiveType, primitiveCount, indexScratch.data(), 0, static_cast<UINT>(highest + 1));
+      IndexedDraw indexed{buffer, baseVertexIndex, startIndex};
+      // With the base vertex in the vertex pointers, the vertices are those the raw indices name.
+      bool rebased = static_cast<int64_t>(state.streams[0].offset) +
+                         static_cast<int64_t>(baseVertexIndex) * state.streams[0].stride <
+                     0;
+      uint32_t from = rebased ? static_cast<uint32_t>(lowest) : smallest;
+      uint32_t to = rebased ? static_cast<uint32_t>(highest) : largest;
+      hr = Draw(primitiveType, primitiveCount, &indexed, from, to - from + 1);
     }
   } else if (hr == S_FALSE) {
     hr = D3D_OK;

@@ -34,6 +34,8 @@ struct Hooks {
   int glMajor = 0;  // 0: the driver's own version
   int glMinor = 0;
   std::set<std::string> hiddenGlExtensions;
+  bool offscreenBackBuffer = false;
+  bool fillDiscarded = false;
   bool logEnabled = false;
   std::vector<d3d9test::CallRecord> log;
 };
@@ -72,6 +74,8 @@ HRESULT CreateDeviceFault(D3DDEVTYPE type, DWORD behaviorFlags) {
 }
 
 DWORD ValidatePasses() { return TheHooks().validatePasses; }
+bool OffscreenBackBufferForced() { return TheHooks().offscreenBackBuffer; }
+bool DiscardedBuffersFilled() { return TheHooks().fillDiscarded; }
 
 void ApplyGlPretence(std::string* version, std::string* extensions) {
   const Hooks& hooks = TheHooks();
@@ -112,6 +116,8 @@ void FailCreateDevice(D3DDEVTYPE type, DWORD behaviorFlags, HRESULT result) {
 }
 
 void SetValidatePasses(DWORD passes) { TheHooks().validatePasses = passes; }
+void ForceOffscreenBackBuffer(bool force) { TheHooks().offscreenBackBuffer = force; }
+void FillDiscardedBuffers(bool fill) { TheHooks().fillDiscarded = fill; }
 
 void LimitGlVersion(int major, int minor) {
   TheHooks().glMajor = major;
@@ -128,6 +134,8 @@ void ResetTestControl() {
   hooks.renderStates.clear();
   hooks.devices.clear();
   hooks.validatePasses = 1;
+  hooks.offscreenBackBuffer = false;
+  hooks.fillDiscarded = false;
   hooks.logEnabled = false;
   hooks.log.clear();
 }

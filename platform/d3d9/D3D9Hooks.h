@@ -16,6 +16,9 @@ DWORD ValidatePasses();
 // Lowers the driver's version text and drops hidden names from its extensions, as set by
 // LimitGlVersion and HideGlExtension.
 void ApplyGlPretence(std::string* version, std::string* extensions);
+// The switches of d3d9test::ForceOffscreenBackBuffer and d3d9test::FillDiscardedBuffers.
+bool OffscreenBackBufferForced();
+bool DiscardedBuffersFilled();
 
 void LogCall(d3d9test::Call call, std::initializer_list<uint64_t> args, HRESULT result);
 

@@ -91,6 +91,8 @@ bool IsInScene(IDirect3DDevice9* device) { return Of(device)->InScene(); }
 D3DPRESENT_PARAMETERS GetPresentParameters(IDirect3DDevice9* device) { return Of(device)->PresentParameters(); }
 unsigned GetPresentCount(IDirect3DDevice9* device) { return Of(device)->PresentCount(); }
 int GetSwapInterval(IDirect3DDevice9* device) { return Of(device)->SwapInterval(); }
+uint64_t GetGlCallCount(IDirect3DDevice9* device) { return Of(device)->Renderer().GlCallCount(); }
+bool RendersToWindow(IDirect3DDevice9* device) { return Of(device)->Renderer().RendersToWindow(); }
 
 void RaiseGlError(IDirect3DDevice9* device) {
   GlRenderer& renderer = Of(device)->Renderer();
@@ -117,6 +119,10 @@ std::vector<BYTE> ReadStencil(IDirect3DDevice9* device, int x, int y, int width,
 
 bool IsStoredCompressed(IDirect3DDevice9* device, IDirect3DTexture9* texture) {
   return Of(device)->Renderer().TextureIsCompressed(static_cast<D3D9Texture*>(texture)->GlTexture());
+}
+
+std::vector<D3DCOLOR> ReadWindow(IDirect3DDevice9* device, int x, int y, int width, int height) {
+  return Of(device)->Renderer().ReadWindow(x, y, width, height);
 }
 
 }  // namespace d3d9test

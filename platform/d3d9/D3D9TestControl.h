@@ -70,8 +70,13 @@ void SetValidatePasses(DWORD passes);
 // the driver lacked them. The renderer then refuses or works around them.
 void LimitGlVersion(int major, int minor);
 void HideGlExtension(const std::string& name);
-// Removes every fault and pretence, restores the pass count, and switches the
-// call log off and empties it.
+// Back buffers made from now on (CreateDevice, Reset) are framebuffer objects even
+// where the window's own framebuffer would do.
+void ForceOffscreenBackBuffer(bool force);
+// DISCARD locks fill the whole buffer with the byte 0xCD, so that reads of stale
+// data show; otherwise a discarded buffer keeps its bytes.
+void FillDiscardedBuffers(bool fill);
+// Removes every fault, pretence and switch, restores the pass count, and switches the call log off and empties it.
 void ResetTestControl();
 
 // ---- Lost-device state machine ----
@@ -124,6 +129,11 @@ D3DPRESENT_PARAMETERS GetPresentParameters(IDirect3DDevice9* device);
 unsigned GetPresentCount(IDirect3DDevice9* device);
 // The swap interval last given to the window's context (0 for D3DPRESENT_INTERVAL_IMMEDIATE).
 int GetSwapInterval(IDirect3DDevice9* device);
+// OpenGL calls the device has made since it was created.
+uint64_t GetGlCallCount(IDirect3DDevice9* device);
+// Whether the back buffer is the window's own framebuffer (else a framebuffer object,
+// copied to the window by Present).
+bool RendersToWindow(IDirect3DDevice9* device);
 
 // ---- Call log (off unless enabled; process-wide) ----
 // args: the call's arguments in order; pointers as their address (0 for NULL),
@@ -155,5 +165,7 @@ std::vector<float> ReadDepth(IDirect3DDevice9* device, int x, int y, int width, 
 std::vector<BYTE> ReadStencil(IDirect3DDevice9* device, int x, int y, int width, int height);
 // Whether OpenGL keeps the texture's top level compressed (DXT formats on a driver with S3TC).
 bool IsStoredCompressed(IDirect3DDevice9* device, IDirect3DTexture9* texture);
+// What the device's window shows (its framebuffer's front buffer), in the window's pixels.
+std::vector<D3DCOLOR> ReadWindow(IDirect3DDevice9* device, int x, int y, int width, int height);
 
 }  // namespace d3d9test

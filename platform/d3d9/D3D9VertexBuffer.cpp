@@ -1,12 +1,13 @@
 #include "platform/d3d9/D3D9VertexBuffer.h"
 
+#include "platform/d3d9/D3D9Device.h"
 #include "platform/d3d9/D3D9Hooks.h"
 
 using d3d9hooks::Arg;
 using d3d9test::Call;
 
 D3D9VertexBuffer::D3D9VertexBuffer(D3D9Device* device, UINT length, DWORD usage, D3DPOOL pool)
-    : D3D9Resource(device, pool), data(length, usage) {}
+    : D3D9Resource(device, pool), data(device->Renderer(), false, length, usage) {}
 
 HRESULT D3D9VertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, void** out, DWORD flags) {
   HRESULT hr = d3d9hooks::TakeFault(Call::VertexBufferLock);

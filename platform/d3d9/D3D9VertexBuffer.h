@@ -14,7 +14,9 @@ class D3D9VertexBuffer final : public IDirect3DVertexBuffer9, public D3D9Resourc
   HRESULT Unlock() override;
 
   void FreeData() override { data.Free(); }
-  const D3D9BufferData& Data() const { return data; }
+  // False when the buffer's memory could not be allocated.
+  bool Allocated() const { return data.Allocated(); }
+  D3D9BufferData& Data() { return data; }
 
  private:
   D3D9BufferData data;

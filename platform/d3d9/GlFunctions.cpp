@@ -59,6 +59,11 @@ bool GlFunctions::Load() {
   ok &= Fetch(ActiveTexture, "glActiveTexture");
   ok &= Fetch(ClientActiveTexture, "glClientActiveTexture");
   ok &= Fetch(CompressedTexImage2D, "glCompressedTexImage2D");
+  ok &= Fetch(GenBuffers, "glGenBuffers");
+  ok &= Fetch(DeleteBuffers, "glDeleteBuffers");
+  ok &= Fetch(BindBuffer, "glBindBuffer");
+  ok &= Fetch(BufferData, "glBufferData");
+  ok &= Fetch(BufferSubData, "glBufferSubData");
   return ok;
 }
 

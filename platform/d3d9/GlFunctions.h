@@ -20,6 +20,11 @@ struct GlFunctions {
   PFNGLACTIVETEXTUREARBPROC ActiveTexture = nullptr;
   PFNGLCLIENTACTIVETEXTUREARBPROC ClientActiveTexture = nullptr;
   PFNGLCOMPRESSEDTEXIMAGE2DARBPROC CompressedTexImage2D = nullptr;
+  PFNGLGENBUFFERSPROC GenBuffers = nullptr;
+  PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
+  PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+  PFNGLBUFFERDATAPROC BufferData = nullptr;
+  PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
 
   // Needs the context current and GlCapabilities to have found the driver
   // sufficient: some drivers hand out an address for any name, so a fetched

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string>
 
 #include "platform/base/DebugOutput.h"
 #include "platform/d3d9/D3D9Hooks.h"
 #include "platform/d3d9/GlErrorCheck.h"
+#include "platform/d3d9/WindowPixels.h"
 
 namespace {
 
@@ -41,6 +43,15 @@ void ReportCreationFailure(const char* reason, const char* detail) {
   OutputDebugStringA(entry);
 }
 
+// Windows whose own framebuffer a renderer draws into: one renderer each, as
+// two devices on one window keep back buffers of their own. (The second one's
+// Present still copies its frame into the window, over the first one's back
+// buffer, as it must to show it.)
+std::set<SDL_Window*>& WindowsInUse() {
+  static std::set<SDL_Window*>* windows = new std::set<SDL_Window*>;  // outlives static devices
+  return *windows;
+}
+
 }  // namespace
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window) {
@@ -59,6 +70,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(SDL_Window* window) {
     return nullptr;
   }
   if (!renderer->CheckDriver()) return nullptr;
+  renderer->ReadWindowFormat();
+  renderer->SetFixedState();
   return renderer;
 }
 
@@ -88,6 +101,7 @@ GlRenderer::GlRenderer(SDL_Window* window, void* context) : window(window), cont
 GlRenderer::~GlRenderer() {
   MakeCurrent();
   DeleteBackBuffer();
+  ReleaseWindow();
   SDL_GL_MakeCurrent(window, nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
 }
@@ -98,75 +112,163 @@ void GlRenderer::MakeCurrent() {
   }
 }
 
+void GlRenderer::ReadWindowFormat() {
+  // A context made current for the first time gets the viewport of its
+  // surface's size; SDL's drawable size may have moved on (the offscreen
+  // driver's surfaces keep their first size).
+  GLint viewport[4] = {0, 0, 0, 0};
+  call(glGetIntegerv, GL_VIEWPORT, viewport);
+  surfaceWidth = viewport[2];
+  surfaceHeight = viewport[3];
+  call(glGetIntegerv, GL_DEPTH_BITS, &windowDepthBits);
+  call(glGetIntegerv, GL_STENCIL_BITS, &windowStencilBits);
+  call(glGetIntegerv, GL_ALPHA_BITS, &windowAlphaBits);
+  call(glGetIntegerv, GL_READ_BUFFER, &windowReadBuffer);
+  GLboolean doubleBuffered = GL_FALSE;
+  call(glGetBooleanv, GL_DOUBLEBUFFER, &doubleBuffered);
+  windowDoubleBuffered = doubleBuffered != GL_FALSE;
+}
+
+void GlRenderer::SetFixedState() {
+  // State that never changes: set once for the context's life.
+  call(glDisable, GL_SCISSOR_TEST);
+  call(glDisable, GL_ALPHA_TEST);
+  call(glDisable, GL_FOG);
+  call(glShadeModel, GL_SMOOTH);
+  // On-screen winding is the same in both APIs: front faces are counter-clockwise.
+  call(glFrontFace, GL_CCW);
+  call(glLightModeli, GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  call(glLightModeli, GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  // Direct3D adds the specular term after texturing, and only when asked to.
+  call(glLightModeli, GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  // A vertex colour stands for the diffuse material, as Direct3D's COLORVERTEX default says.
+  call(glColorMaterial, GL_FRONT_AND_BACK, GL_DIFFUSE);
+  call(gl.ActiveTexture, GL_TEXTURE0);
+  call(gl.ClientActiveTexture, GL_TEXTURE0);
+  call(glTexEnvi, GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  call(glTexEnvi, GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+  call(glTexEnvi, GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+  call(glTexEnvi, GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+  call(glTexEnvi, GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+  call(glPixelStorei, GL_UNPACK_ALIGNMENT, 1);
+  call(glPixelStorei, GL_UNPACK_ROW_LENGTH, 0);
+  call(glPixelStorei, GL_PACK_ALIGNMENT, 1);
+}
+
+bool GlRenderer::WindowFramebufferFits(UINT newWidth, UINT newHeight, bool newDepthStencil, bool newOpaqueAlpha,
+                                       bool keptAfterPresent) const {
+  if (d3d9hooks::OffscreenBackBufferForced() || keptAfterPresent || WindowsInUse().count(window) != 0) return false;
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+  bool sameSize = drawableWidth == surfaceWidth && drawableHeight == surfaceHeight &&
+                  static_cast<int>(newWidth) == surfaceWidth && static_cast<int>(newHeight) == surfaceHeight;
+  bool depthStencilFits = !newDepthStencil || (windowDepthBits >= 24 && windowStencilBits >= 8);
+  return sameSize && depthStencilFits && (newOpaqueAlpha || windowAlphaBits >= 8);
+}
+
+void GlRenderer::ReleaseWindow() {
+  if (toWindow) WindowsInUse().erase(window);
+  toWindow = false;
+}
+
 void GlRenderer::DeleteBackBuffer() {
-  if (gl.BindFramebuffer == nullptr) return;
-  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (framebuffer != 0) gl.DeleteFramebuffers(1, &framebuffer);
-  if (colorBuffer != 0) gl.DeleteRenderbuffers(1, &colorBuffer);
-  if (depthStencilBuffer != 0) gl.DeleteRenderbuffers(1, &depthStencilBuffer);
+  if (gl.BindFramebuffer == nullptr) return;  // a driver refused before its entry points were loaded
+  cache.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (framebuffer != 0) call(gl.DeleteFramebuffers, 1, &framebuffer);
+  if (colorBuffer != 0) call(gl.DeleteRenderbuffers, 1, &colorBuffer);
+  if (depthStencilBuffer != 0) call(gl.DeleteRenderbuffers, 1, &depthStencilBuffer);
   framebuffer = colorBuffer = depthStencilBuffer = 0;
 }
 
-bool GlRenderer::SetBackBuffer(UINT newWidth, UINT newHeight, bool depthStencil, bool newOpaqueAlpha) {
+bool GlRenderer::SetBackBuffer(UINT newWidth, UINT newHeight, bool newDepthStencil, bool newOpaqueAlpha,
+                               bool keptAfterPresent) {
   MakeCurrent();
   DeleteBackBuffer();
+  ReleaseWindow();
   width = newWidth;
   height = newHeight;
+  depthStencil = newDepthStencil;
   opaqueAlpha = newOpaqueAlpha;
-  gl.GenFramebuffers(1, &framebuffer);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  gl.GenRenderbuffers(1, &colorBuffer);
-  gl.BindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
-  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
-  if (depthStencil) {
-    gl.GenRenderbuffers(1, &depthStencilBuffer);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, depthStencilBuffer);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
-                           static_cast<GLsizei>(height));
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
+  toWindow = WindowFramebufferFits(width, height, depthStencil, opaqueAlpha, keptAfterPresent);
+  if (toWindow) {
+    WindowsInUse().insert(window);
+  } else {
+    call(gl.GenFramebuffers, 1, &framebuffer);
+    cache.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    call(gl.GenRenderbuffers, 1, &colorBuffer);
+    call(gl.BindRenderbuffer, GL_RENDERBUFFER, colorBuffer);
+    call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+    if (depthStencil) {
+      call(gl.GenRenderbuffers, 1, &depthStencilBuffer);
+      call(gl.BindRenderbuffer, GL_RENDERBUFFER, depthStencilBuffer);
+      call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+           static_cast<GLsizei>(height));
+      call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
+      call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
+    }
+    call(gl.BindRenderbuffer, GL_RENDERBUFFER, 0);
+    if (call(gl.CheckFramebufferStatus, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      DeleteBackBuffer();
+      return false;
+    }
   }
-  gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
-  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    DeleteBackBuffer();
-    return false;
-  }
-  glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  cache.Viewport(static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   // A fresh buffer starts black with depth 1 and stencil 0, as Direct3D's does.
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  glClearColor(0.0f, 0.0f, 0.0f, opaqueAlpha ? 1.0f : 0.0f);
-  glClearDepth(1.0);
-  glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  ClearBuffers(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, 0, 1.0f, 0);
+  presented = false;
   return true;
+}
+
+void GlRenderer::ClearBuffers(GLbitfield mask, D3DCOLOR color, float z, GLint stencil) {
+  // Direct3D clears whatever the write masks say; OpenGL's clear obeys them.
+  cache.ColorMask(true, true, true, true);
+  cache.DepthMask(true);
+  cache.StencilMask(0xFF);
+  if (mask & GL_COLOR_BUFFER_BIT) {
+    // An X8R8G8B8 buffer reads alpha 1 whatever was cleared.
+    if (opaqueAlpha) color |= 0xFF000000u;
+    cache.ClearColor({Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24)});
+    colorKnown = true;
+    knownColor = color;
+  }
+  if (mask & GL_DEPTH_BUFFER_BIT) {
+    cache.ClearDepth(z);
+    depthKnown = true;
+    knownDepth = z;
+  }
+  if (mask & GL_STENCIL_BUFFER_BIT) {
+    cache.ClearStencil(stencil);
+    stencilKnown = true;
+    knownStencil = stencil;
+  }
+  call(glClear, mask);
 }
 
 void GlRenderer::Clear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   MakeCurrent();
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  // Direct3D clears whatever the write masks say; OpenGL's clear obeys them.
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
+  cache.BindFramebuffer(GL_DRAW_FRAMEBUFFER, BackBufferName());
+  presented = false;
+  if (opaqueAlpha) color |= 0xFF000000u;
+  float depth = std::min(1.0f, std::max(0.0f, z));
+  GLint stencilValue = static_cast<GLint>(stencil & 0xFF);
+  // A buffer that holds the value asked for everywhere needs no clear.
   GLbitfield mask = 0;
-  if (flags & D3DCLEAR_TARGET) {
-    glClearColor(Channel(color, 16), Channel(color, 8), Channel(color, 0), opaqueAlpha ? 1.0f : Channel(color, 24));
-    mask |= GL_COLOR_BUFFER_BIT;
-  }
-  if (flags & D3DCLEAR_ZBUFFER) {
-    glClearDepth(std::min(1.0f, std::max(0.0f, z)));
-    mask |= GL_DEPTH_BUFFER_BIT;
-  }
-  if (flags & D3DCLEAR_STENCIL) {
-    glClearStencil(static_cast<GLint>(stencil & 0xFF));
+  if ((flags & D3DCLEAR_TARGET) && !(colorKnown && knownColor == color)) mask |= GL_COLOR_BUFFER_BIT;
+  if ((flags & D3DCLEAR_ZBUFFER) && !(depthKnown && knownDepth == depth)) mask |= GL_DEPTH_BUFFER_BIT;
+  if ((flags & D3DCLEAR_STENCIL) && !(stencilKnown && knownStencil == stencilValue)) mask |= GL_STENCIL_BUFFER_BIT;
+  // Depth and stencil share one buffer, which clears fastest whole: the part
+  // known to hold one value is cleared along with the same value.
+  if ((mask & GL_DEPTH_BUFFER_BIT) && !(mask & GL_STENCIL_BUFFER_BIT) && stencilKnown) {
     mask |= GL_STENCIL_BUFFER_BIT;
+    stencilValue = knownStencil;
   }
-  if (mask != 0) glClear(mask);
+  if ((mask & GL_STENCIL_BUFFER_BIT) && !(mask & GL_DEPTH_BUFFER_BIT) && depthKnown) {
+    mask |= GL_DEPTH_BUFFER_BIT;
+    depth = knownDepth;
+  }
+  if (mask != 0) ClearBuffers(mask, color, depth, stencilValue);
   CheckGlError("Clear");
 }
 
@@ -176,75 +278,104 @@ void GlRenderer::Present(int interval) {
     SDL_GL_SetSwapInterval(interval);  // a driver without control keeps its own
     swapInterval = interval;
   }
+  if (toWindow) {
+    SDL_GL_SwapWindow(window);
+    // A single-buffered surface has nothing to swap: the frame only has to reach the driver.
+    if (!windowDoubleBuffered) call(glFlush);
+    presented = true;
+    // The back buffer a swap leaves is undefined; depth and stencil stay.
+    if (windowDoubleBuffered) colorKnown = false;
+    return;
+  }
   int drawableWidth = 0;
   int drawableHeight = 0;
   SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
   if (drawableWidth > 0 && drawableHeight > 0) {
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.BlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, drawableWidth, drawableHeight,
-                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    cache.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    cache.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    cache.ColorMask(true, true, true, true);
+    call(gl.BlitFramebuffer, 0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, drawableWidth,
+         drawableHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     SDL_GL_SwapWindow(window);
   } else {
-    glFlush();
+    call(glFlush);
   }
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
 GLuint GlRenderer::CreateTexture() {
   MakeCurrent();
   GLuint texture = 0;
-  glGenTextures(1, &texture);
+  call(glGenTextures, 1, &texture);
   return texture;
 }
 
 void GlRenderer::DeleteTexture(GLuint texture) {
   MakeCurrent();
-  glDeleteTextures(1, &texture);
+  call(glDeleteTextures, 1, &texture);
+  cache.TextureDeleted(texture);
 }
 
 void GlRenderer::SetTextureLevelRange(GLuint texture, UINT levels) {
   MakeCurrent();
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  cache.BindTexture(texture);
+  call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
 }
 
 void GlRenderer::UploadTextureLevel(GLuint texture, UINT level, D3DFORMAT format, UINT levelWidth, UINT levelHeight,
                                     const void* data, UINT bytes) {
   MakeCurrent();
-  gl.ActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  cache.BindTexture(texture);
   GLint glLevel = static_cast<GLint>(level);
   if (IsCompressed(format)) {
-    gl.CompressedTexImage2D(GL_TEXTURE_2D, glLevel, CompressedFormat(format), static_cast<GLsizei>(levelWidth),
-                            static_cast<GLsizei>(levelHeight), 0, static_cast<GLsizei>(bytes), data);
+    call(gl.CompressedTexImage2D, GL_TEXTURE_2D, glLevel, CompressedFormat(format), static_cast<GLsizei>(levelWidth),
+         static_cast<GLsizei>(levelHeight), 0, static_cast<GLsizei>(bytes), data);
   } else {
     // Texels are D3DCOLORs: bytes B, G, R, A. X8R8G8B8 keeps no alpha, so it samples as 1.
     GLint internal = format == D3DFMT_X8R8G8B8 ? GL_RGB8 : GL_RGBA8;
-    glTexImage2D(GL_TEXTURE_2D, glLevel, internal, static_cast<GLsizei>(levelWidth), static_cast<GLsizei>(levelHeight),
-                 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
+    call(glTexImage2D, GL_TEXTURE_2D, glLevel, internal, static_cast<GLsizei>(levelWidth),
+         static_cast<GLsizei>(levelHeight), 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
   }
-  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-bool GlRenderer::ReadRect(int x, int y, int rectWidth, int rectHeight, GLenum format, GLenum type, size_t pixelBytes,
-                          void* out) {
-  if (x < 0 || y < 0 || rectWidth <= 0 || rectHeight <= 0 || x + rectWidth > static_cast<int>(width) ||
-      y + rectHeight > static_cast<int>(height)) {
+GLuint GlRenderer::CreateBuffer() {
+  MakeCurrent();
+  GLuint buffer = 0;
+  call(gl.GenBuffers, 1, &buffer);
+  return buffer;
+}
+
+void GlRenderer::DeleteBuffer(GLuint buffer) {
+  MakeCurrent();
+  call(gl.DeleteBuffers, 1, &buffer);
+  cache.BufferDeleted(buffer);
+}
+
+void GlRenderer::BufferData(GLenum target, GLuint buffer, UINT size, const void* data, bool streamed) {
+  MakeCurrent();
+  cache.BindBuffer(target, buffer);
+  call(gl.BufferData, target, static_cast<GLsizeiptr>(size), data, streamed ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+}
+
+void GlRenderer::BufferSubData(GLenum target, GLuint buffer, UINT offset, UINT size, const void* data) {
+  MakeCurrent();
+  cache.BindBuffer(target, buffer);
+  call(gl.BufferSubData, target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
+}
+
+bool GlRenderer::ReadRect(GLuint source, GLenum readBuffer, int limitWidth, int limitHeight, int x, int y,
+                          int rectWidth, int rectHeight, GLenum format, GLenum type, size_t pixelBytes, void* out) {
+  if (x < 0 || y < 0 || rectWidth <= 0 || rectHeight <= 0 || x + rectWidth > limitWidth ||
+      y + rectHeight > limitHeight) {
     return false;
   }
   MakeCurrent();
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  cache.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
+  if (source == 0) call(glReadBuffer, readBuffer);
   std::vector<BYTE> rows(static_cast<size_t>(rectWidth) * rectHeight * pixelBytes);
   // OpenGL counts rows from the bottom; callers get the top row first.
-  glReadPixels(x, static_cast<int>(height) - y - rectHeight, rectWidth, rectHeight, format, type, rows.data());
+  call(glReadPixels, x, limitHeight - y - rectHeight, rectWidth, rectHeight, format, type, rows.data());
+  if (source == 0) call(glReadBuffer, static_cast<GLenum>(windowReadBuffer));
   size_t rowBytes = static_cast<size_t>(rectWidth) * pixelBytes;
   BYTE* target = static_cast<BYTE*>(out);
   for (int row = 0; row < rectHeight; ++row) {
@@ -254,31 +385,62 @@ bool GlRenderer::ReadRect(int x, int y, int rectWidth, int rectHeight, GLenum fo
 }
 
 std::vector<D3DCOLOR> GlRenderer::ReadColor(int x, int y, int rectWidth, int rectHeight) {
+  // After a swap the back buffer is undefined: the frame is what the window shows.
+  if (toWindow && presented && windowDoubleBuffered) return ReadWindow(x, y, rectWidth, rectHeight);
   std::vector<D3DCOLOR> pixels(static_cast<size_t>(std::max(0, rectWidth)) * std::max(0, rectHeight));
   // BGRA bytes read as a little-endian 32-bit value are A8R8G8B8.
-  if (!ReadRect(x, y, rectWidth, rectHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4, pixels.data())) return {};
+  if (!ReadRect(BackBufferName(), static_cast<GLenum>(windowReadBuffer), static_cast<int>(width),
+                static_cast<int>(height), x, y, rectWidth, rectHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4,
+                pixels.data())) {
+    return {};
+  }
   return pixels;
 }
 
 std::vector<float> GlRenderer::ReadDepth(int x, int y, int rectWidth, int rectHeight) {
-  if (depthStencilBuffer == 0) return {};
+  if (!depthStencil) return {};
   std::vector<float> depth(static_cast<size_t>(std::max(0, rectWidth)) * std::max(0, rectHeight));
-  if (!ReadRect(x, y, rectWidth, rectHeight, GL_DEPTH_COMPONENT, GL_FLOAT, 4, depth.data())) return {};
+  if (!ReadRect(BackBufferName(), static_cast<GLenum>(windowReadBuffer), static_cast<int>(width),
+                static_cast<int>(height), x, y, rectWidth, rectHeight, GL_DEPTH_COMPONENT, GL_FLOAT, 4, depth.data())) {
+    return {};
+  }
   return depth;
 }
 
 std::vector<BYTE> GlRenderer::ReadStencil(int x, int y, int rectWidth, int rectHeight) {
-  if (depthStencilBuffer == 0) return {};
+  if (!depthStencil) return {};
   std::vector<BYTE> stencil(static_cast<size_t>(std::max(0, rectWidth)) * std::max(0, rectHeight));
-  if (!ReadRect(x, y, rectWidth, rectHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, 1, stencil.data())) return {};
+  if (!ReadRect(BackBufferName(), static_cast<GLenum>(windowReadBuffer), static_cast<int>(width),
+                static_cast<int>(height), x, y, rectWidth, rectHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, 1,
+                stencil.data())) {
+    return {};
+  }
   return stencil;
 }
 
 bool GlRenderer::TextureIsCompressed(GLuint texture) {
   MakeCurrent();
-  glBindTexture(GL_TEXTURE_2D, texture);
+  cache.BindTexture(texture);  // through the cache, which knows what is bound
   GLint compressed = GL_FALSE;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  call(glGetTexLevelParameteriv, GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
   return compressed == GL_TRUE;
+}
+
+std::vector<D3DCOLOR> GlRenderer::ReadWindow(int x, int y, int rectWidth, int rectHeight) {
+  if (x < 0 || y < 0 || rectWidth <= 0 || rectHeight <= 0 || x + rectWidth > surfaceWidth ||
+      y + rectHeight > surfaceHeight) {
+    return {};
+  }
+  std::vector<D3DCOLOR> pixels(static_cast<size_t>(rectWidth) * rectHeight);
+  MakeCurrent();
+  // A swapped frame is on its way to the window system until the driver is done.
+  call(glFinish);
+  if (ReadX11WindowPixels(window, x, y, rectWidth, rectHeight, &pixels)) return pixels;
+  // Elsewhere the window's framebuffer is what shows: its front buffer, or its only one.
+  GLenum buffer = windowDoubleBuffered ? GL_FRONT : static_cast<GLenum>(windowReadBuffer);
+  if (!ReadRect(0, buffer, surfaceWidth, surfaceHeight, x, y, rectWidth, rectHeight, GL_BGRA,
+                GL_UNSIGNED_INT_8_8_8_8_REV, 4, pixels.data())) {
+    return {};
+  }
+  return pixels;
 }

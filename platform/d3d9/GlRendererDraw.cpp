@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3d9/D3D9BufferData.h"
 #include "platform/d3d9/GlErrorCheck.h"
 #include "platform/d3d9/GlRenderer.h"
 
@@ -97,27 +98,30 @@ GLint TextureArgument(DWORD argument) {
 }
 
 // One texture-stage operation as OpenGL's combiner: (mode, first source, second source).
-void SetCombiner(DWORD op, DWORD arg1, DWORD arg2, GLenum modeName, GLenum source0Name, GLenum source1Name) {
+void SetCombiner(GlStateCache& cache, DWORD op, DWORD arg1, DWORD arg2, GLenum modeName, GLenum source0Name,
+                 GLenum source1Name) {
   switch (op) {
     case D3DTOP_SELECTARG1:
-      glTexEnvi(GL_TEXTURE_ENV, modeName, GL_REPLACE);
-      glTexEnvi(GL_TEXTURE_ENV, source0Name, TextureArgument(arg1));
+      cache.TexEnv(modeName, GL_REPLACE);
+      cache.TexEnv(source0Name, TextureArgument(arg1));
       break;
     case D3DTOP_SELECTARG2:
-      glTexEnvi(GL_TEXTURE_ENV, modeName, GL_REPLACE);
-      glTexEnvi(GL_TEXTURE_ENV, source0Name, TextureArgument(arg2));
+      cache.TexEnv(modeName, GL_REPLACE);
+      cache.TexEnv(source0Name, TextureArgument(arg2));
       break;
     case D3DTOP_MODULATE:
-      glTexEnvi(GL_TEXTURE_ENV, modeName, GL_MODULATE);
-      glTexEnvi(GL_TEXTURE_ENV, source0Name, TextureArgument(arg1));
-      glTexEnvi(GL_TEXTURE_ENV, source1Name, TextureArgument(arg2));
+      cache.TexEnv(modeName, GL_MODULATE);
+      cache.TexEnv(source0Name, TextureArgument(arg1));
+      cache.TexEnv(source1Name, TextureArgument(arg2));
       break;
     default:  // DISABLE and anything this layer does not combine: the diffuse value passes
-      glTexEnvi(GL_TEXTURE_ENV, modeName, GL_REPLACE);
-      glTexEnvi(GL_TEXTURE_ENV, source0Name, GL_PRIMARY_COLOR);
+      cache.TexEnv(modeName, GL_REPLACE);
+      cache.TexEnv(source0Name, GL_PRIMARY_COLOR);
       break;
   }
 }
+
+GlColor Color(const D3DCOLORVALUE& color) { return {color.r, color.g, color.b, color.a}; }
 
 void ColorValue(const D3DCOLORVALUE& color, GLfloat out[4]) {
   out[0] = color.r;
@@ -153,38 +157,38 @@ SpotCone SpotConeOf(const D3DLIGHT9& light) {
   return cone;
 }
 
-void SendLight(GLenum name, const D3DLIGHT9& light) {
+void SendLight(GlCalls& call, GLenum name, const D3DLIGHT9& light) {
   GLfloat value[4];
   ColorValue(light.Diffuse, value);
-  glLightfv(name, GL_DIFFUSE, value);
+  call(glLightfv, name, GL_DIFFUSE, value);
   ColorValue(light.Specular, value);
-  glLightfv(name, GL_SPECULAR, value);
+  call(glLightfv, name, GL_SPECULAR, value);
   ColorValue(light.Ambient, value);
-  glLightfv(name, GL_AMBIENT, value);
+  call(glLightfv, name, GL_AMBIENT, value);
   if (light.Type == D3DLIGHT_DIRECTIONAL) {
     // OpenGL's directional position points toward the light.
     GLfloat direction[4] = {-light.Direction.x, -light.Direction.y, -light.Direction.z, 0.0f};
-    glLightfv(name, GL_POSITION, direction);
-    glLightf(name, GL_SPOT_CUTOFF, 180.0f);
-    glLightf(name, GL_CONSTANT_ATTENUATION, 1.0f);
-    glLightf(name, GL_LINEAR_ATTENUATION, 0.0f);
-    glLightf(name, GL_QUADRATIC_ATTENUATION, 0.0f);
+    call(glLightfv, name, GL_POSITION, direction);
+    call(glLightf, name, GL_SPOT_CUTOFF, 180.0f);
+    call(glLightf, name, GL_CONSTANT_ATTENUATION, 1.0f);
+    call(glLightf, name, GL_LINEAR_ATTENUATION, 0.0f);
+    call(glLightf, name, GL_QUADRATIC_ATTENUATION, 0.0f);
     return;
   }
   GLfloat position[4] = {light.Position.x, light.Position.y, light.Position.z, 1.0f};
-  glLightfv(name, GL_POSITION, position);
+  call(glLightfv, name, GL_POSITION, position);
   bool noAttenuation = light.Attenuation0 == 0.0f && light.Attenuation1 == 0.0f && light.Attenuation2 == 0.0f;
-  glLightf(name, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : light.Attenuation0);
-  glLightf(name, GL_LINEAR_ATTENUATION, light.Attenuation1);
-  glLightf(name, GL_QUADRATIC_ATTENUATION, light.Attenuation2);
+  call(glLightf, name, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : light.Attenuation0);
+  call(glLightf, name, GL_LINEAR_ATTENUATION, light.Attenuation1);
+  call(glLightf, name, GL_QUADRATIC_ATTENUATION, light.Attenuation2);
   if (light.Type == D3DLIGHT_SPOT) {
     GLfloat direction[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
-    glLightfv(name, GL_SPOT_DIRECTION, direction);
-    SpotCone cone = SpotConeOf(light);
-    glLightf(name, GL_SPOT_CUTOFF, cone.cutoffDegrees);
-    glLightf(name, GL_SPOT_EXPONENT, cone.exponent);
+    call(glLightfv, name, GL_SPOT_DIRECTION, direction);
+    const SpotCone cone = SpotConeOf(light);
+    call(glLightf, name, GL_SPOT_CUTOFF, cone.cutoffDegrees);
+    call(glLightf, name, GL_SPOT_EXPONENT, cone.exponent);
   } else {
-    glLightf(name, GL_SPOT_CUTOFF, 180.0f);
+    call(glLightf, name, GL_SPOT_CUTOFF, 180.0f);
   }
 }
 
@@ -192,82 +196,68 @@ void SendLight(GLenum name, const D3DLIGHT9& light) {
 
 void GlRenderer::ApplyRasterState(const D3D9StateBlock& state, bool pretransformed) {
   const DWORD* rs = state.renderStates;
-  glDisable(GL_SCISSOR_TEST);
-  glShadeModel(GL_SMOOTH);
-  // On-screen winding is the same in both APIs: front faces are counter-clockwise.
-  glFrontFace(GL_CCW);
   switch (rs[D3DRS_CULLMODE]) {
     case D3DCULL_CW:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
+      cache.Enable(GlStateCache::kCullFace, true);
+      cache.CullFace(GL_BACK);
       break;
     case D3DCULL_CCW:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_FRONT);
+      cache.Enable(GlStateCache::kCullFace, true);
+      cache.CullFace(GL_FRONT);
       break;
     default:
-      glDisable(GL_CULL_FACE);
+      cache.Enable(GlStateCache::kCullFace, false);
       break;
   }
   switch (rs[D3DRS_FILLMODE]) {
     case D3DFILL_POINT:
-      glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+      cache.PolygonMode(GL_POINT);
       break;
     case D3DFILL_WIREFRAME:
-      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+      cache.PolygonMode(GL_LINE);
       break;
     default:
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      cache.PolygonMode(GL_FILL);
       break;
   }
-  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
-    glEnable(GL_DEPTH_TEST);
-  } else {
-    glDisable(GL_DEPTH_TEST);
+  // Without a depth-stencil buffer of its own, the device tests neither depth nor
+  // stencil, whatever the window's framebuffer holds.
+  bool depthTest = depthStencil && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+  cache.Enable(GlStateCache::kDepthTest, depthTest);
+  if (depthTest) {
+    cache.DepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
+    cache.DepthMask(rs[D3DRS_ZWRITEENABLE] != FALSE);
   }
-  glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
-  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   // Pre-transformed z = 1 lies on the far plane; keep it from being clipped.
-  if (pretransformed) {
-    glEnable(GL_DEPTH_CLAMP);
-  } else {
-    glDisable(GL_DEPTH_CLAMP);
+  cache.Enable(GlStateCache::kDepthClamp, pretransformed);
+
+  bool stencilTest = depthStencil && rs[D3DRS_STENCILENABLE] != FALSE;
+  cache.Enable(GlStateCache::kStencilTest, stencilTest);
+  if (stencilTest) {
+    cache.StencilFunc(CompareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
+                      rs[D3DRS_STENCILMASK] & 0xFF);
+    cache.StencilOp(StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
+                    StencilOperation(rs[D3DRS_STENCILPASS]));
+    cache.StencilMask(rs[D3DRS_STENCILWRITEMASK] & 0xFF);
   }
 
-  if (rs[D3DRS_STENCILENABLE]) {
-    glEnable(GL_STENCIL_TEST);
-  } else {
-    glDisable(GL_STENCIL_TEST);
-  }
-  glStencilFunc(CompareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
-                rs[D3DRS_STENCILMASK] & 0xFF);
-  glStencilOp(StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
-              StencilOperation(rs[D3DRS_STENCILPASS]));
-  glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 0xFF);
-
-  if (rs[D3DRS_ALPHABLENDENABLE]) {
-    glEnable(GL_BLEND);
-  } else {
-    glDisable(GL_BLEND);
-  }
-  glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+  bool blend = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
+  cache.Enable(GlStateCache::kBlend, blend);
+  if (blend) cache.BlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
   DWORD writes = rs[D3DRS_COLORWRITEENABLE];
   // An X8R8G8B8 back buffer keeps alpha at 1.
-  glColorMask((writes & D3DCOLORWRITEENABLE_RED) != 0, (writes & D3DCOLORWRITEENABLE_GREEN) != 0,
-              (writes & D3DCOLORWRITEENABLE_BLUE) != 0, !opaqueAlpha && (writes & D3DCOLORWRITEENABLE_ALPHA) != 0);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_FOG);
+  cache.ColorMask((writes & D3DCOLORWRITEENABLE_RED) != 0, (writes & D3DCOLORWRITEENABLE_GREEN) != 0,
+                  (writes & D3DCOLORWRITEENABLE_BLUE) != 0, !opaqueAlpha && (writes & D3DCOLORWRITEENABLE_ALPHA) != 0);
 }
 
 void GlRenderer::ApplyTransformsAndLights(const D3D9StateBlock& state, const FvfLayout& layout) {
   if (layout.pretransformed) {
-    // Positions arrive already in clip space (see Draw); nothing is lit.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
+    // Positions arrive already in clip space (see ConvertPretransformed); nothing is lit.
+    const D3DMATRIX identity = IdentityMatrix();
+    cache.LoadMatrix(GL_PROJECTION, identity);
+    cache.LoadMatrix(GL_MODELVIEW, identity);
+    cache.Enable(GlStateCache::kLighting, false);
+    cache.Enable(GlStateCache::kColorMaterial, false);
     return;
   }
   // Direct3D's row-vector matrices have the same 16 floats as OpenGL's column-major
@@ -277,75 +267,53 @@ void GlRenderer::ApplyTransformsAndLights(const D3D9StateBlock& state, const Fvf
   fix._43 = -1.0f;
   fix._41 = 2.0f * kPixelShift / static_cast<float>(width);
   fix._42 = -2.0f * kPixelShift / static_cast<float>(height);
-  D3DMATRIX projection = Multiply(state.projection, fix);
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(&projection._11);
-  glMatrixMode(GL_MODELVIEW);
+  cache.LoadMatrix(GL_PROJECTION, Multiply(state.projection, fix));
 
   bool lit = state.renderStates[D3DRS_LIGHTING] != FALSE;
+  cache.Enable(GlStateCache::kLighting, lit);
   if (lit) {
-    glEnable(GL_LIGHTING);
-    // Light positions are world space: OpenGL transforms them by the modelview of the glLight
-    // call, so they go out under the view matrix alone.
-    glLoadMatrixf(&state.view._11);
-    GLenum next = GL_LIGHT0;
+    unsigned next = 0;
     for (const auto& entry : state.lights) {
-      if (!entry.second.enabled || next > GL_LIGHT7) continue;
-      SendLight(next, entry.second.light);
-      glEnable(next);
+      if (!entry.second.enabled || next >= 8) continue;
+      if (cache.LightChanged(next, entry.second.light, state.view)) {
+        // Light positions are world space: OpenGL transforms them by the modelview of the
+        // glLight call, so they go out under the view matrix alone.
+        cache.LoadMatrix(GL_MODELVIEW, state.view);
+        SendLight(call, GL_LIGHT0 + next, entry.second.light);
+      }
+      cache.Enable(static_cast<GlStateCache::Cap>(GlStateCache::kLight0 + next), true);
       ++next;
     }
-    for (; next <= GL_LIGHT7; ++next) glDisable(next);
+    for (; next < 8; ++next) cache.Enable(static_cast<GlStateCache::Cap>(GlStateCache::kLight0 + next), false);
 
     DWORD ambient = state.renderStates[D3DRS_AMBIENT];
-    GLfloat globalAmbient[4] = {((ambient >> 16) & 0xFF) / 255.0f, ((ambient >> 8) & 0xFF) / 255.0f,
-                                (ambient & 0xFF) / 255.0f, (ambient >> 24) / 255.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, globalAmbient);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-    // Direct3D adds the specular term after texturing, and only when asked to.
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    cache.LightModelAmbient({((ambient >> 16) & 0xFF) / 255.0f, ((ambient >> 8) & 0xFF) / 255.0f,
+                             (ambient & 0xFF) / 255.0f, (ambient >> 24) / 255.0f});
+    // While colour tracking is on, OpenGL drops a diffuse material sent to it.
+    if (layout.diffuseOffset < 0) cache.Enable(GlStateCache::kColorMaterial, false);
     const D3DMATERIAL9& material = state.material;
-    GLfloat value[4];
-    ColorValue(material.Diffuse, value);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, value);
-    ColorValue(material.Ambient, value);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, value);
-    ColorValue(material.Emissive, value);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, value);
-    if (state.renderStates[D3DRS_SPECULARENABLE]) {
-      ColorValue(material.Specular, value);
-    } else {
-      value[0] = value[1] = value[2] = value[3] = 0.0f;
-    }
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, value);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(128.0f, std::max(0.0f, material.Power)));
+    cache.Material(GL_DIFFUSE, Color(material.Diffuse));
+    cache.Material(GL_AMBIENT, Color(material.Ambient));
+    cache.Material(GL_EMISSION, Color(material.Emissive));
+    cache.Material(GL_SPECULAR, state.renderStates[D3DRS_SPECULARENABLE] ? Color(material.Specular) : GlColor{});
+    cache.Shininess(std::min(128.0f, std::max(0.0f, material.Power)));
     // A vertex colour stands for the diffuse material, as Direct3D's COLORVERTEX default says.
-    if (layout.diffuseOffset >= 0) {
-      glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-      glEnable(GL_COLOR_MATERIAL);
-    } else {
-      glDisable(GL_COLOR_MATERIAL);
-    }
+    if (layout.diffuseOffset >= 0) cache.Enable(GlStateCache::kColorMaterial, true);
   } else {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
+    cache.Enable(GlStateCache::kColorMaterial, false);
   }
-  D3DMATRIX modelView = Multiply(state.world, state.view);
-  glLoadMatrixf(&modelView._11);
+  cache.LoadMatrix(GL_MODELVIEW, Multiply(state.world, state.view));
 }
 
 void GlRenderer::ApplyTexture(const GlDraw& draw) {
   const D3D9StateBlock& state = *draw.state;
-  gl.ActiveTexture(GL_TEXTURE0);
   DWORD colorOp = state.stageStates[0][D3DTSS_COLOROP];
   if (draw.texture == 0 || colorOp == D3DTOP_DISABLE) {
-    glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    cache.Enable(GlStateCache::kTexture2D, false);
     return;
   }
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, draw.texture);
+  cache.Enable(GlStateCache::kTexture2D, true);
+  cache.BindTexture(draw.texture);
   // Direct3D's filters belong to the sampler stage, OpenGL's to the texture object:
   // the stage's state goes onto whichever texture is bound now.
   const DWORD* sampler = state.samplerStates[0];
@@ -356,86 +324,127 @@ void GlRenderer::ApplyTexture(const GlDraw& draw) {
   } else if (draw.textureLevels > 1 && sampler[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
     minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                  sampler[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  // Wrapping is OpenGL's default, as it is Direct3D's.
+  cache.TextureFilters(draw.texture, minFilter, sampler[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
   const DWORD* stage = state.stageStates[0];
-  SetCombiner(colorOp, stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2], GL_COMBINE_RGB, GL_SOURCE0_RGB,
+  SetCombiner(cache, colorOp, stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2], GL_COMBINE_RGB, GL_SOURCE0_RGB,
               GL_SOURCE1_RGB);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-  SetCombiner(stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2], GL_COMBINE_ALPHA,
+  SetCombiner(cache, stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2], GL_COMBINE_ALPHA,
               GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+}
+
+void GlRenderer::ConvertPretransformed(const GlDraw& draw, const BYTE* first, UINT count) {
+  // x, y are pixels with y down, z in [0, 1], rhw = 1 / w: rebuilt as clip coordinates
+  // so that the rasteriser interpolates with the vertex's w.
+  clipPositions.resize(static_cast<size_t>(count) * 4);
+  float pixelWidth = 2.0f / static_cast<float>(width);
+  float pixelHeight = 2.0f / static_cast<float>(height);
+  for (UINT i = 0; i < count; ++i) {
+    const float* source = reinterpret_cast<const float*>(first + static_cast<size_t>(i) * draw.stride);
+    float w = source[3] != 0.0f ? 1.0f / source[3] : 1.0f;
+    float* target = &clipPositions[static_cast<size_t>(i) * 4];
+    target[0] = ((source[0] + kPixelShift) * pixelWidth - 1.0f) * w;
+    target[1] = (1.0f - (source[1] + kPixelShift) * pixelHeight) * w;
+    target[2] = (2.0f * source[2] - 1.0f) * w;
+    target[3] = w;
+  }
+}
+
+void GlRenderer::SetArrays(const GlDraw& draw, uintptr_t origin) {
+  const FvfLayout& layout = draw.layout;
+  GLsizei stride = static_cast<GLsizei>(draw.stride);
+  // The address of a component of vertex 0: in client memory, or an offset into the bound buffer.
+  auto at = [origin](int offset) { return reinterpret_cast<const void*>(origin + static_cast<uintptr_t>(offset)); };
+  cache.EnableArray(GlStateCache::kVertexArray, true);
+  if (layout.pretransformed) {
+    // The converted positions are client memory, like the rest of a pre-transformed vertex.
+    cache.Pointer(GlStateCache::kVertexArray, 4, GL_FLOAT, 0, clipPositions.data());
+  } else {
+    cache.Pointer(GlStateCache::kVertexArray, static_cast<GLint>(layout.positionSize), GL_FLOAT, stride, at(0));
+  }
+  cache.EnableArray(GlStateCache::kNormalArray, layout.normalOffset >= 0);
+  if (layout.normalOffset >= 0) {
+    cache.Pointer(GlStateCache::kNormalArray, 3, GL_FLOAT, stride, at(layout.normalOffset));
+  } else {
+    cache.CurrentNormal(0.0f, 0.0f, 0.0f);
+  }
+  cache.EnableArray(GlStateCache::kColorArray, layout.diffuseOffset >= 0);
+  if (layout.diffuseOffset >= 0) {
+    // D3DCOLOR bytes in memory are B, G, R, A.
+    cache.Pointer(GlStateCache::kColorArray, GL_BGRA, GL_UNSIGNED_BYTE, stride, at(layout.diffuseOffset));
+  } else {
+    cache.CurrentColor({1.0f, 1.0f, 1.0f, 1.0f});
+  }
+  cache.EnableArray(GlStateCache::kTexCoordArray, layout.texCoordOffset >= 0);
+  if (layout.texCoordOffset >= 0) {
+    cache.Pointer(GlStateCache::kTexCoordArray, static_cast<GLint>(layout.texCoordSize), GL_FLOAT, stride,
+                  at(layout.texCoordOffset));
+  } else {
+    cache.CurrentTexCoord({0.0f, 0.0f, 0.0f, 1.0f});
+  }
+}
+
+void GlRenderer::ForgetBuffersDrawnInto(const D3D9StateBlock& state) {
+  const DWORD* rs = state.renderStates;
+  presented = false;
+  if (rs[D3DRS_COLORWRITEENABLE] & 0xF) colorKnown = false;
+  if (depthStencil && rs[D3DRS_ZENABLE] != D3DZB_FALSE && rs[D3DRS_ZWRITEENABLE]) depthKnown = false;
+  // The stencil changes only where an operation other than KEEP may write it.
+  bool stencilWrites = (rs[D3DRS_STENCILWRITEMASK] & 0xFF) != 0 &&
+                       (rs[D3DRS_STENCILFAIL] != D3DSTENCILOP_KEEP || rs[D3DRS_STENCILZFAIL] != D3DSTENCILOP_KEEP ||
+                        rs[D3DRS_STENCILPASS] != D3DSTENCILOP_KEEP);
+  if (depthStencil && rs[D3DRS_STENCILENABLE] && stencilWrites) stencilKnown = false;
 }
 
 void GlRenderer::Draw(const GlDraw& draw) {
   MakeCurrent();
-  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  cache.BindFramebuffer(GL_FRAMEBUFFER, BackBufferName());
+  cache.Viewport(static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   const FvfLayout& layout = draw.layout;
   ApplyRasterState(*draw.state, layout.pretransformed);
   ApplyTransformsAndLights(*draw.state, layout);
   ApplyTexture(draw);
 
-  GLsizei stride = static_cast<GLsizei>(draw.stride);
-  glEnableClientState(GL_VERTEX_ARRAY);
+  UINT first = draw.firstVertex;
+  uintptr_t origin = draw.vertexBase;  // vertex 0, in the buffer object
   if (layout.pretransformed) {
-    // x, y are pixels with y down, z in [0, 1], rhw = 1 / w: rebuilt as clip coordinates
-    // so that the rasteriser interpolates with the vertex's w.
-    clipPositions.resize(static_cast<size_t>(draw.vertexCount) * 4);
-    float pixelWidth = 2.0f / static_cast<float>(width);
-    float pixelHeight = 2.0f / static_cast<float>(height);
-    for (UINT i = 0; i < draw.vertexCount; ++i) {
-      const float* source = reinterpret_cast<const float*>(draw.vertices + static_cast<size_t>(i) * draw.stride);
-      float w = source[3] != 0.0f ? 1.0f / source[3] : 1.0f;
-      float* target = &clipPositions[static_cast<size_t>(i) * 4];
-      target[0] = ((source[0] + kPixelShift) * pixelWidth - 1.0f) * w;
-      target[1] = (1.0f - (source[1] + kPixelShift) * pixelHeight) * w;
-      target[2] = (2.0f * source[2] - 1.0f) * w;
-      target[3] = w;
+    // Converted on the CPU for every draw: the vertices come from the buffer's memory.
+    const BYTE* vertex0 = draw.vertices->Bytes() + draw.vertexBase;
+    bool indexed = draw.indices != nullptr || draw.rebasedIndices != nullptr;
+    if (!indexed) {
+      vertex0 += static_cast<size_t>(first) * draw.stride;
+      ConvertPretransformed(draw, vertex0, draw.vertexEnd - first);
+      first = 0;
+    } else {
+      ConvertPretransformed(draw, vertex0, draw.vertexEnd);
     }
-    glVertexPointer(4, GL_FLOAT, 0, clipPositions.data());
+    cache.BindBuffer(GL_ARRAY_BUFFER, 0);
+    origin = reinterpret_cast<uintptr_t>(vertex0);
   } else {
-    glVertexPointer(static_cast<GLint>(layout.positionSize), GL_FLOAT, stride, draw.vertices);
+    UINT begin = draw.vertexBase + first * draw.stride;
+    UINT end = draw.vertexBase + (draw.vertexEnd - 1) * draw.stride + layout.size;
+    cache.BindBuffer(GL_ARRAY_BUFFER, draw.vertices->Prepare(begin, end));
   }
-  if (layout.normalOffset >= 0) {
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, stride, draw.vertices + layout.normalOffset);
-  } else {
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glNormal3f(0.0f, 0.0f, 0.0f);
-  }
-  if (layout.diffuseOffset >= 0) {
-    // D3DCOLOR bytes in memory are B, G, R, A.
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, draw.vertices + layout.diffuseOffset);
-  } else {
-    glDisableClientState(GL_COLOR_ARRAY);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  }
-  gl.ClientActiveTexture(GL_TEXTURE0);
-  if (layout.texCoordOffset >= 0) {
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(static_cast<GLint>(layout.texCoordSize), GL_FLOAT, stride, draw.vertices + layout.texCoordOffset);
-  } else {
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoord4f(0.0f, 0.0f, 0.0f, 1.0f);
-  }
+  SetArrays(draw, origin);
 
   GLenum mode = draw.lines ? GL_LINES : GL_TRIANGLES;
-  if (draw.indices != nullptr) {
-    glDrawElements(mode, static_cast<GLsizei>(draw.elementCount), GL_UNSIGNED_INT, draw.indices);
+  GLsizei count = static_cast<GLsizei>(draw.elementCount);
+  if (draw.rebasedIndices != nullptr) {
+    cache.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    call(glDrawRangeElements, mode, draw.firstVertex, draw.vertexEnd - 1, count, GL_UNSIGNED_INT, draw.rebasedIndices);
+  } else if (draw.indices != nullptr) {
+    UINT begin = draw.firstIndex * draw.indexSize;
+    cache.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indices->Prepare(begin, begin + draw.elementCount * draw.indexSize));
+    call(glDrawRangeElements, mode, draw.firstVertex, draw.vertexEnd - 1, count,
+         draw.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(uintptr_t{begin}));
   } else {
-    glDrawArrays(mode, 0, static_cast<GLsizei>(draw.elementCount));
+    call(glDrawArrays, mode, static_cast<GLint>(first), count);
   }
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  cache.DrewWithArrays();
+  // Colour tracking leaves the last vertex colour in the diffuse material.
+  if (draw.state->renderStates[D3DRS_LIGHTING] && layout.diffuseOffset >= 0 && !layout.pretransformed) {
+    cache.ForgetMaterialDiffuse();
+  }
+  ForgetBuffersDrawnInto(*draw.state);
   CheckGlError("Draw");
 }

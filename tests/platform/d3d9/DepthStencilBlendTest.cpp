@@ -17,16 +17,16 @@ constexpr D3DCOLOR kRed = 0xFFFF0000;
 constexpr D3DCOLOR kGreen = 0xFF00FF00;
 constexpr D3DCOLOR kBlack = 0xFF000000;
 
-class DepthStencilBlendTest : public DeviceFixture {
+class DepthStencilBlendTest : public BothBackBuffers {
  protected:
   void SetUp() override {
-    DeviceFixture::SetUp();
+    BothBackBuffers::SetUp();
     Unlit();
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   }
 };
 
-TEST_F(DepthStencilBlendTest, DepthFunctionComparesNewAgainstStoredDepth) {
+TEST_P(DepthStencilBlendTest, DepthFunctionComparesNewAgainstStoredDepth) {
   struct DepthCase {
     const char* name;
     D3DCMPFUNC func;
@@ -57,7 +57,7 @@ TEST_F(DepthStencilBlendTest, DepthFunctionComparesNewAgainstStoredDepth) {
   }
 }
 
-TEST_F(DepthStencilBlendTest, PerspectiveDepthIsDirect3DsDepth) {
+TEST_P(DepthStencilBlendTest, PerspectiveDepthIsDirect3DsDepth) {
   // Direct3D's left-handed projection puts view z in [zn, zf] at depth zf/(zf-zn) * (1 - zn/z).
   const float zn = 5.0f;
   const float zf = 10000.0f;
@@ -83,7 +83,7 @@ TEST_F(DepthStencilBlendTest, PerspectiveDepthIsDirect3DsDepth) {
   }
 }
 
-TEST_F(DepthStencilBlendTest, ClearIgnoresTheWriteMasks) {
+TEST_P(DepthStencilBlendTest, ClearIgnoresTheWriteMasks) {
   struct MaskCase {
     const char* name;
     D3DRENDERSTATETYPE state;
@@ -109,7 +109,61 @@ TEST_F(DepthStencilBlendTest, ClearIgnoresTheWriteMasks) {
   }
 }
 
-TEST_F(DepthStencilBlendTest, StencilOperationsWrapOrSaturate) {
+TEST_P(DepthStencilBlendTest, AClearRepeatedAfterADrawUndoesWhatTheDrawWrote) {
+  // The device skips clearing a buffer it knows to hold the value asked for; a draw
+  // that writes the buffer must end that knowledge.
+  struct RepeatCase {
+    const char* name;
+    DWORD flags;
+    D3DRENDERSTATETYPE state;  // turns on the writes of the buffer cleared
+    DWORD value;
+  };
+  const RepeatCase cases[] = {{"colour", D3DCLEAR_TARGET, D3DRS_ZENABLE, D3DZB_FALSE},
+                              {"depth", D3DCLEAR_ZBUFFER, D3DRS_ZENABLE, D3DZB_TRUE},
+                              {"stencil", D3DCLEAR_STENCIL, D3DRS_STENCILENABLE, TRUE}};
+  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+  for (const RepeatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBlack, 1.0f, 5),
+              D3D_OK);
+    device->SetRenderState(c.state, c.value);
+    ASSERT_EQ(Draw(FullQuad(kRed, 0.25f), kColorFvf), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, c.flags, kBlack, 1.0f, 5), D3D_OK);
+    EXPECT_EQ(ReadPixel(device, 32, 32), c.flags == D3DCLEAR_TARGET ? kBlack : kRed);
+    EXPECT_EQ(ReadDepth(device, 32, 32, 1, 1)[0], 1.0f);
+    EXPECT_EQ(ReadStencil(device, 32, 32, 1, 1)[0], 5);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+  }
+}
+
+TEST_P(DepthStencilBlendTest, ADepthOrStencilClearLeavesTheOtherPartAsItWas) {
+  // Depth and stencil share a buffer; clearing one keeps what the other holds,
+  // whether or not the device knows it to be one value.
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.5f, 5), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(ReadDepth(device, 32, 32, 1, 1)[0], 1.0f);
+  EXPECT_EQ(ReadStencil(device, 32, 32, 1, 1)[0], 5);
+  // Stencil now varies: counted up in the left half only.
+  device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+  ASSERT_EQ(Draw(ScreenQuad(0, 0, 32, 64, kRed), kScreenFvf), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.75f, 0), D3D_OK);
+  EXPECT_EQ(ReadStencil(device, 0, 32, 64, 1)[16], 6);
+  EXPECT_EQ(ReadStencil(device, 0, 32, 64, 1)[48], 5);
+  EXPECT_EQ(ReadDepth(device, 48, 32, 1, 1)[0], 0.75f);
+  // Depth varies too now; a stencil clear keeps it.
+  device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+  ASSERT_EQ(Draw(ScreenQuad(0, 0, 32, 64, kRed, 0.25f), kScreenFvf), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 9), D3D_OK);
+  EXPECT_EQ(ReadStencil(device, 16, 32, 1, 1)[0], 9);
+  EXPECT_NEAR(ReadDepth(device, 16, 32, 1, 1)[0], 0.25f, 1e-5f);
+  EXPECT_EQ(ReadDepth(device, 48, 32, 1, 1)[0], 0.75f);
+}
+
+TEST_P(DepthStencilBlendTest, StencilOperationsWrapOrSaturate) {
   struct StencilCase {
     const char* name;
     DWORD cleared;
@@ -137,7 +191,7 @@ TEST_F(DepthStencilBlendTest, StencilOperationsWrapOrSaturate) {
   }
 }
 
-TEST_F(DepthStencilBlendTest, OverlappingVolumesCountAndEqualZeroMasks) {
+TEST_P(DepthStencilBlendTest, OverlappingVolumesCountAndEqualZeroMasks) {
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, kBlack, 1.0f, 0), D3D_OK);
   device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
   device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
@@ -166,7 +220,7 @@ TEST_F(DepthStencilBlendTest, OverlappingVolumesCountAndEqualZeroMasks) {
   EXPECT_EQ(row[55], kGreen);
 }
 
-TEST_F(DepthStencilBlendTest, BlendFactors) {
+TEST_P(DepthStencilBlendTest, BlendFactors) {
   struct BlendCase {
     const char* name;
     D3DBLEND source;
@@ -197,5 +251,8 @@ TEST_F(DepthStencilBlendTest, BlendFactors) {
   ASSERT_EQ(Draw(FullQuad(D3DCOLOR_ARGB(0x55, 1, 2, 3), 0.5f), kColorFvf), D3D_OK);
   EXPECT_EQ(ReadPixel(device, 32, 32), D3DCOLOR_XRGB(1, 2, 3));  // X8R8G8B8: alpha reads 1
 }
+
+INSTANTIATE_TEST_SUITE_P(BackBuffers, DepthStencilBlendTest,
+                         ::testing::Values(BackBuffer::Window, BackBuffer::Offscreen), BackBufferName);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "DeviceFixture.h"
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -49,6 +51,10 @@ void DeviceFixture::SetUp() {
   d3d9test::ResetTestControl();
   d3d = Direct3DCreate9(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
+  // The device's own hidden window then has what a D24S8 back buffer needs, so
+  // the device draws into the window's framebuffer.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   Recreate(SmallPresentParameters(true));
 }
 
@@ -117,4 +123,21 @@ void DeviceFixture::Unlit() {
   device->SetTransform(D3DTS_VIEW, &identity);
   device->SetTransform(D3DTS_PROJECTION, &identity);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
+}
+
+std::string BackBufferName(const ::testing::TestParamInfo<BackBuffer>& info) {
+  return info.param == BackBuffer::Window ? "Window" : "Offscreen";
+}
+
+void PrintTo(BackBuffer backBuffer, std::ostream* out) {
+  *out << (backBuffer == BackBuffer::Window ? "the window's framebuffer" : "a framebuffer object");
+}
+
+void BothBackBuffers::SetUp() {
+  ASSERT_NO_FATAL_FAILURE(DeviceFixture::SetUp());
+  if (GetParam() == BackBuffer::Offscreen) {
+    d3d9test::ForceOffscreenBackBuffer(true);
+    ASSERT_NO_FATAL_FAILURE(Recreate(SmallPresentParameters(true)));
+  }
+  ASSERT_EQ(d3d9test::RendersToWindow(device), GetParam() == BackBuffer::Window);
 }

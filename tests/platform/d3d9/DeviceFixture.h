@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/d3d9/D3D9TestControl.h"
@@ -62,4 +64,17 @@ class DeviceFixture : public ::testing::Test {
 
   IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* device = nullptr;
+};
+
+// The two back buffers a device draws into: the window's own framebuffer (the
+// fixture's hidden window has what a 64 x 64 D24S8 back buffer needs) and a
+// framebuffer object, which d3d9test::ForceOffscreenBackBuffer asks for.
+enum class BackBuffer { Window, Offscreen };
+std::string BackBufferName(const ::testing::TestParamInfo<BackBuffer>& info);
+void PrintTo(BackBuffer backBuffer, std::ostream* out);
+
+// A fixture whose tests run once on each back buffer.
+class BothBackBuffers : public DeviceFixture, public ::testing::WithParamInterface<BackBuffer> {
+ protected:
+  void SetUp() override;
 };

@@ -389,14 +389,20 @@ TEST_F(DeviceLifecycleTest, LockedMemoryStaysReadable) {
   ASSERT_EQ(ib->Unlock(), D3D_OK);
   ib->Release();
 
-  // DISCARD hands out the same memory with undefined (patterned) contents.
+  // DISCARD hands out the same memory with undefined contents: patterned when a test
+  // asks, so that reads of stale data show, and left as they are otherwise.
   IDirect3DVertexBuffer9* vb = NewBuffer(D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY);
   void* memory = nullptr;
   ASSERT_EQ(vb->Lock(0, 0, &memory, 0), D3D_OK);
   std::memset(memory, 0, 64);
   ASSERT_EQ(vb->Unlock(), D3D_OK);
   ASSERT_EQ(vb->Lock(0, 0, &memory, D3DLOCK_DISCARD), D3D_OK);
+  EXPECT_EQ(static_cast<BYTE*>(memory)[63], 0);
+  ASSERT_EQ(vb->Unlock(), D3D_OK);
+  FillDiscardedBuffers(true);
+  ASSERT_EQ(vb->Lock(0, 0, &memory, D3DLOCK_DISCARD), D3D_OK);
   EXPECT_EQ(static_cast<BYTE*>(memory)[0], 0xCD);
+  EXPECT_EQ(static_cast<BYTE*>(memory)[63], 0xCD);
   ASSERT_EQ(vb->Unlock(), D3D_OK);
   vb->Release();
 }
@@ -433,6 +439,19 @@ TEST_F(DeviceLifecycleTest, CallLogRecordsCallsWithTheirResults) {
   EXPECT_EQ(log[1].result, D3DERR_INVALIDCALL);
   ClearCallLog();
   EXPECT_TRUE(GetCallLog().empty());
+}
+
+TEST_F(DeviceLifecycleTest, GlCallCountGrowsWithDrawsAndClearsOnly) {
+  const uint64_t start = GetGlCallCount(device);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  Unlit();
+  EXPECT_EQ(GetGlCallCount(device), start);  // state is kept on the CPU until a draw needs it
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+  const uint64_t cleared = GetGlCallCount(device);
+  EXPECT_GT(cleared, start);
+  ASSERT_EQ(Draw(FullQuad(0xFFFF0000, 0.5f), kColorFvf), D3D_OK);
+  EXPECT_GT(GetGlCallCount(device), cleared);
 }
 
 }  // namespace

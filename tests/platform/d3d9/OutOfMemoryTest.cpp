@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "../d3dx/AllocationProbe.h"
+#include "support/AllocationProbe.h"
 #include "DeviceFixture.h"
 
 using namespace d3d9test;

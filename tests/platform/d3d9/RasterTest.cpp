@@ -11,7 +11,7 @@ namespace {
 constexpr D3DCOLOR kRed = 0xFFFF0000;
 constexpr D3DCOLOR kBlack = 0xFF000000;
 
-class RasterTest : public DeviceFixture {};
+class RasterTest : public BothBackBuffers {};
 
 // A triangle wound clockwise or counter-clockwise as seen on screen, in either vertex path.
 struct CullCase {
@@ -22,7 +22,7 @@ struct CullCase {
   bool drawn;
 };
 
-TEST_F(RasterTest, CullModesFollowTheOnScreenWinding) {
+TEST_P(RasterTest, CullModesFollowTheOnScreenWinding) {
   const CullCase cases[] = {
       {"xyz cw, none", false, true, D3DCULL_NONE, true},    {"xyz cw, cull cw", false, true, D3DCULL_CW, false},
       {"xyz cw, cull ccw", false, true, D3DCULL_CCW, true}, {"xyz ccw, none", false, false, D3DCULL_NONE, true},
@@ -51,7 +51,7 @@ TEST_F(RasterTest, CullModesFollowTheOnScreenWinding) {
   }
 }
 
-TEST_F(RasterTest, RowVectorMatricesApplyWorldThenView) {
+TEST_P(RasterTest, RowVectorMatricesApplyWorldThenView) {
   // v' = v * World * View: x in [-1, 1] scaled by 0.5, then moved by 0.25, spans clip
   // [-0.25, 0.75], columns 24 to 55. The other order would give columns 20 to 51.
   Unlit();
@@ -72,7 +72,7 @@ TEST_F(RasterTest, RowVectorMatricesApplyWorldThenView) {
   for (int x = 0; x < kSize; ++x) EXPECT_EQ(row[x], x >= 24 && x < 56 ? kRed : kBlack) << "column " << x;
 }
 
-TEST_F(RasterTest, PretransformedQuadCoversExactlyItsPixels) {
+TEST_P(RasterTest, PretransformedQuadCoversExactlyItsPixels) {
   struct Rect {
     int left, top, right, bottom;
     float z;
@@ -101,7 +101,7 @@ TEST_F(RasterTest, PretransformedQuadCoversExactlyItsPixels) {
   }
 }
 
-TEST_F(RasterTest, TransformedGeometryUsesDirect3DPixelCentres) {
+TEST_P(RasterTest, TransformedGeometryUsesDirect3DPixelCentres) {
   // Clip x = -1 + 2 * 10 / 64 is the centre of pixel 10 in Direct3D: a left edge there
   // includes column 10, and a right edge at the centre of pixel 20 excludes column 20.
   Unlit();
@@ -121,7 +121,7 @@ TEST_F(RasterTest, TransformedGeometryUsesDirect3DPixelCentres) {
 // paths. Of [10.25, 20.25) Direct3D fills columns 11 to 20 and OpenGL's
 // centres 10 to 19; of [10.75, 20.75) both fill 11 to 20, which catches a
 // shift too far the other way. Rows alike.
-TEST_F(RasterTest, CoverageFollowsDirect3DPixelCentresInBothPaths) {
+TEST_P(RasterTest, CoverageFollowsDirect3DPixelCentresInBothPaths) {
   struct Case {
     bool pretransformed;
     float fraction;  // of each edge past its integer
@@ -159,7 +159,7 @@ TEST_F(RasterTest, CoverageFollowsDirect3DPixelCentresInBothPaths) {
   }
 }
 
-TEST_F(RasterTest, ColoursAreSampledAtDirect3DPixelCentres) {
+TEST_P(RasterTest, ColoursAreSampledAtDirect3DPixelCentres) {
   // A ramp from black at x = 0 to white at x = 4: Direct3D samples pixel i at x = i.
   Unlit();
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0), D3D_OK);
@@ -177,7 +177,7 @@ TEST_F(RasterTest, ColoursAreSampledAtDirect3DPixelCentres) {
   }
 }
 
-TEST_F(RasterTest, WireframeDrawsEdgesOnly) {
+TEST_P(RasterTest, WireframeDrawsEdgesOnly) {
   struct FillCase {
     D3DFILLMODE fill;
     bool centreDrawn;
@@ -196,7 +196,7 @@ TEST_F(RasterTest, WireframeDrawsEdgesOnly) {
   }
 }
 
-TEST_F(RasterTest, LineListDrawsLines) {
+TEST_P(RasterTest, LineListDrawsLines) {
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0), D3D_OK);
   std::vector<ScreenVertex> line = {{4, 32, 0.5f, 1, kRed, 0, 0}, {60, 32, 0.5f, 1, kRed, 0, 0}};
   ASSERT_EQ(Draw(line, kScreenFvf, D3DPT_LINELIST), D3D_OK);
@@ -205,5 +205,8 @@ TEST_F(RasterTest, LineListDrawsLines) {
   EXPECT_GE(lit, 50);
   EXPECT_EQ(ReadPixel(device, 32, 10), kBlack);
 }
+
+INSTANTIATE_TEST_SUITE_P(BackBuffers, RasterTest, ::testing::Values(BackBuffer::Window, BackBuffer::Offscreen),
+                         BackBufferName);
 
 }  // namespace

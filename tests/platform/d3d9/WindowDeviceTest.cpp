@@ -1,9 +1,13 @@
 // A device on a window made by the window layer: the back buffer takes the
-// client size, and Present reaches that window.
+// client size, and Present reaches that window, on either back buffer.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "DeviceFixture.h"
 #include "platform/window/Win32Window.h"
@@ -23,6 +27,27 @@ HWND MakeWindow() {
   RegisterClassExA(&windowClass);
   return CreateWindowExA(0, "D3D9WindowDeviceTest", "Device test", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, 0, 200,
                          150, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+// The colour at the centre of what the window shows.
+D3DCOLOR Shown(IDirect3DDevice9* device, const RECT& client) {
+  std::vector<D3DCOLOR> pixel =
+      ReadWindow(device, (client.right - client.left) / 2, (client.bottom - client.top) / 2, 1, 1);
+  return pixel.empty() ? 0 : pixel[0];
+}
+
+// A frame reaches the window with Present, and (where the window has a back
+// buffer of its own) not before.
+void ExpectPresentReachesTheWindow(IDirect3DDevice9* device, const RECT& client, bool doubleBuffered) {
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(Shown(device, client), 0xFF00FF00u);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+  if (doubleBuffered) {
+    EXPECT_EQ(Shown(device, client), 0xFF00FF00u);
+  }
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(Shown(device, client), 0xFFFF0000u);
 }
 
 TEST(WindowDeviceTest, BackBufferTakesTheClientSizeAndPresentReachesTheWindow) {
@@ -49,9 +74,7 @@ TEST(WindowDeviceTest, BackBufferTakesTheClientSizeAndPresentReachesTheWindow) {
   EXPECT_EQ(GetPresentParameters(device).BackBufferWidth, parameters.BackBufferWidth);
   EXPECT_EQ(GetSwapInterval(device), 0);  // D3DPRESENT_INTERVAL_IMMEDIATE
 
-  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
-  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ExpectPresentReachesTheWindow(device, client, false);
   EXPECT_EQ(GetPresentCount(device), 2u);
   // A default interval waits for the retrace again.
   parameters.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
@@ -77,6 +100,61 @@ TEST(WindowDeviceTest, BackBufferTakesTheClientSizeAndPresentReachesTheWindow) {
   EXPECT_EQ(device->Release(), 0u);
   EXPECT_EQ(d3d->Release(), 0u);
   DestroyWindow(window);
+}
+
+constexpr char kChildSwitch[] = "TESSARONT_D3D9_XVFB_CHILD";
+
+// Runs inside xvfb-run, on SDL's x11 driver: the window's framebuffer has a
+// front and a back buffer, so a frame not swapped (or not copied) never shows.
+void PresentUnderX() {
+  alarm(120);  // a window that never maps ends the child instead of hanging it
+  for (bool offscreen : {false, true}) {
+    SCOPED_TRACE(offscreen ? "framebuffer object" : "the window's framebuffer");
+    ResetTestControl();
+    ForceOffscreenBackBuffer(offscreen);
+    HWND window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS parameters = SmallPresentParameters(true);
+    parameters.BackBufferWidth = 0;
+    parameters.BackBufferHeight = 0;
+    parameters.hDeviceWindow = window;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                &parameters, &device),
+              D3D_OK);
+    EXPECT_EQ(RendersToWindow(device), !offscreen);
+    ExpectPresentReachesTheWindow(device, client, true);
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(d3d->Release(), 0u);
+    DestroyWindow(window);
+  }
+  ResetTestControl();
+}
+
+TEST(WindowDeviceTest, PresentReachesTheWindowOfAnXServer) {
+  if (std::getenv(kChildSwitch) != nullptr) {
+    PresentUnderX();
+    return;
+  }
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(length, 0);
+  self[length] = '\0';
+  // The X11 path loads libraries that keep allocations for the life of the
+  // process; the same device paths are leak-checked under the offscreen driver.
+  std::string command = std::string(kChildSwitch) +
+                        "=1 SDL_VIDEODRIVER=x11 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+                        "xvfb-run -a -s '-screen 0 1024x768x24' '" +
+                        self + "' --gtest_filter=WindowDeviceTest.PresentReachesTheWindowOfAnXServer";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "the run under Xvfb was killed";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the run under Xvfb failed";
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "AllocationProbe.h"
+#include "support/AllocationProbe.h"
 #include "TestImageEncoders.h"
 #include "platform/d3d9/D3D9TestControl.h"
 #include "platform/d3dx/D3DXTexture.h"

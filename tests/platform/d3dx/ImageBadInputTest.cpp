@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "AllocationProbe.h"
+#include "support/AllocationProbe.h"
 #include "TestImageEncoders.h"
 #include "platform/d3dx/ImageDecoders.h"
 

@@ -11,9 +11,12 @@ std::atomic<size_t> largest{0};
 std::atomic<bool> counting{false};
 std::atomic<size_t> requests{0};
 size_t failingRequest = 0;
+std::atomic<size_t> failingSize{0};
 
 // False when this request is the one to fail.
 bool Record(size_t size) {
+  size_t expected = size;
+  if (size != 0 && failingSize.compare_exchange_strong(expected, 0)) return false;
   if (counting.load(std::memory_order_relaxed) && requests++ == failingRequest) return false;
   if (!watching.load(std::memory_order_relaxed)) return true;
   size_t seen = largest.load(std::memory_order_relaxed);
@@ -85,3 +88,5 @@ size_t AllocationsDuring(size_t failing, const std::function<void()>& work) {
   counting = false;
   return requests;
 }
+
+void FailAllocationOfSize(size_t bytes) { failingSize = bytes; }

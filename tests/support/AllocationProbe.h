@@ -14,3 +14,7 @@ size_t LargestAllocationDuring(const std::function<void()>& work);
 // std::bad_alloc, the nothrow forms return NULL. Returns the number of
 // requests `work` made; when that is not above `failing`, none failed.
 size_t AllocationsDuring(size_t failing, const std::function<void()>& work);
+
+// The next request of exactly `bytes` fails as above (0: none does), so that a
+// test can pick one allocation by its size.
+void FailAllocationOfSize(size_t bytes);
