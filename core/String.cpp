@@ -10,9 +10,7 @@ unsigned TextLength(const char* text) { return text ? static_cast<unsigned>(std:
 
 }  // namespace
 
-void CopyChars(char* destination, const char* source, unsigned count) {
-  CopyCharsAt(destination, source, 0, count);
-}
+void CopyChars(char* destination, const char* source, unsigned count) { CopyCharsAt(destination, source, 0, count); }
 
 void CopyCharsAt(char* destination, const char* source, unsigned offset, unsigned count) {
   if (destination == nullptr || source == nullptr || count == 0) return;

@@ -64,8 +64,7 @@ void UpdateToggles(const KeyboardState& keys, SampleState& state, IGraphics* gra
 }
 
 void MoveCamera(const KeyboardState& keys, SampleState& state) {
-  D3DXVECTOR3 direction = {state.lookAt.x - state.eye.x, state.lookAt.y - state.eye.y,
-                           state.lookAt.z - state.eye.z};
+  D3DXVECTOR3 direction = {state.lookAt.x - state.eye.x, state.lookAt.y - state.eye.y, state.lookAt.z - state.eye.z};
   bool up = Down(keys, DIK_UP), down = Down(keys, DIK_DOWN);
   if (up != down) {
     D3DXVECTOR3 move = Scaled(direction, up ? kMoveStep : -kMoveStep);
@@ -84,8 +83,7 @@ void MoveCamera(const KeyboardState& keys, SampleState& state) {
 
 void TurnCamera(const KeyboardState& keys, const DIMOUSESTATE& mouse, SampleState& state) {
   if ((mouse.rgbButtons[0] & 0x80) == 0) return;
-  D3DXVECTOR3 direction = {state.lookAt.x - state.eye.x, state.lookAt.y - state.eye.y,
-                           state.lookAt.z - state.eye.z};
+  D3DXVECTOR3 direction = {state.lookAt.x - state.eye.x, state.lookAt.y - state.eye.y, state.lookAt.z - state.eye.z};
   D3DXMATRIX rotation;
   if (mouse.lX != 0) {
     D3DXMatrixRotationAxis(&rotation, &state.viewUp, mouse.lX > 0 ? kTurnStep : -kTurnStep);

@@ -31,6 +31,4 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
   return TRUE;
 }
 
-void SetPerformanceCounterSource(std::function<LONGLONG()> nanoseconds) {
-  Source() = std::move(nanoseconds);
-}
+void SetPerformanceCounterSource(std::function<LONGLONG()> nanoseconds) { Source() = std::move(nanoseconds); }

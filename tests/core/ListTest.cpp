@@ -1,9 +1,8 @@
-#include "core/List.h"
-
 #include <gtest/gtest.h>
 
 #include <new>
 
+#include "core/List.h"
 #include "core/String.h"
 
 // Lets a test make the next nothrow allocation fail.

@@ -1,8 +1,8 @@
-#include "core/String.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "core/String.h"
 
 namespace {
 

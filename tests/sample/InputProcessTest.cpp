@@ -1,5 +1,3 @@
-#include "sample/InputProcess.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,8 +5,9 @@
 
 #include "graphics/ShadowDebugFlags.h"
 #include "platform/base/PerformanceCounter.h"
-#include "sample/SampleState.h"
+#include "sample/InputProcess.h"
 #include "sample/SampleFakes.h"
+#include "sample/SampleState.h"
 
 namespace {
 
@@ -120,8 +119,12 @@ TEST_F(InputProcessTest, ArrowKeysMoveTheCamera) {
   };
   // Looking along +z with up +y: right is +x (up x direction).
   const Case cases[] = {
-      {{DIK_UP}, {0, 0, 10}},   {{DIK_DOWN}, {0, 0, -10}},          {{DIK_UP, DIK_DOWN}, {0, 0, 0}},
-      {{DIK_RIGHT}, {10, 0, 0}}, {{DIK_LEFT}, {-10, 0, 0}},         {{DIK_RIGHT, DIK_LEFT}, {0, 0, 0}},
+      {{DIK_UP}, {0, 0, 10}},
+      {{DIK_DOWN}, {0, 0, -10}},
+      {{DIK_UP, DIK_DOWN}, {0, 0, 0}},
+      {{DIK_RIGHT}, {10, 0, 0}},
+      {{DIK_LEFT}, {-10, 0, 0}},
+      {{DIK_RIGHT, DIK_LEFT}, {0, 0, 0}},
       {{DIK_UP, DIK_RIGHT}, {10, 0, 10}},
   };
   for (const Case& c : cases) {
@@ -143,8 +146,8 @@ TEST_F(InputProcessTest, MouseTurnsByAFixedStepWhileTheLeftButtonIsDown) {
     float yaw, pitch;  // expected turn of the view direction, radians
   };
   const Case cases[] = {
-      {5, 0, false, false, 0, 0},          {1, 0, true, false, 0.07f, 0},      {500, 0, true, false, 0.07f, 0},
-      {-3, 0, true, false, -0.07f, 0},     {0, -4, true, false, 0, 0.07f},     {0, 4, true, false, 0, -0.07f},
+      {5, 0, false, false, 0, 0},      {1, 0, true, false, 0.07f, 0},  {500, 0, true, false, 0.07f, 0},
+      {-3, 0, true, false, -0.07f, 0}, {0, -4, true, false, 0, 0.07f}, {0, 4, true, false, 0, -0.07f},
       {0, 4, true, true, 0, 0.07f},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
-#include "platform/base/ErrorNames.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/base/ErrorNames.h"
 
 namespace {
 

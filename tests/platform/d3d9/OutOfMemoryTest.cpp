@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "support/AllocationProbe.h"
 #include "DeviceFixture.h"
+#include "support/AllocationProbe.h"
 
 using namespace d3d9test;
 

@@ -12,11 +12,11 @@
 #include <thread>
 #include <utility>
 
-#include "support/AllocationProbe.h"
 #include "TestImageEncoders.h"
 #include "platform/d3d9/D3D9TestControl.h"
 #include "platform/d3dx/D3DXTexture.h"
 #include "platform/d3dx/ImageDecoders.h"
+#include "support/AllocationProbe.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

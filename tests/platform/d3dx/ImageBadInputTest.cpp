@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "support/AllocationProbe.h"
 #include "TestImageEncoders.h"
 #include "platform/d3dx/ImageDecoders.h"
+#include "support/AllocationProbe.h"
 
 namespace {
 
