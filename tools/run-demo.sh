@@ -24,8 +24,12 @@ window=$(DISPLAY=$display xdotool search --name "Tessaront Sample" 2>/dev/null |
 DISPLAY=$display import -window "${window:-root}" demo.png 2>/dev/null ||
   echo "No screenshot taken (ImageMagick import failed)."
 if [ -n "$window" ]; then
-  DISPLAY=$display xdotool windowactivate --sync "$window" key Escape 2>/dev/null ||
-    DISPLAY=$display xdotool key --window "$window" Escape
+  # Xvfb runs no window manager: focus the window itself, then press Escape
+  # as a real key (SDL ignores keys sent to a window as synthetic events).
+  DISPLAY=$display xdotool windowfocus --sync "$window" 2>/dev/null || true
+  DISPLAY=$display xdotool keydown Escape
+  sleep 0.3
+  DISPLAY=$display xdotool keyup Escape
 fi
 status=0
 wait "$demo" || status=$?
