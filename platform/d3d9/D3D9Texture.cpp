@@ -11,12 +11,6 @@
 using d3d9hooks::Arg;
 using d3d9test::Call;
 
-namespace {
-
-bool IsCompressed(D3DFORMAT format) { return format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5; }
-
-}  // namespace
-
 UINT D3D9Texture::FullChainLevels(UINT width, UINT height) {
   UINT levels = 1;
   while (width > 1 || height > 1) {
@@ -44,7 +38,7 @@ HRESULT D3D9Texture::Allocate(UINT width, UINT height, UINT levelCount) {
     entry.width = std::max(1u, width >> level);
     entry.height = std::max(1u, height >> level);
     UINT rows = entry.height;
-    if (IsCompressed(format)) {
+    if (IsDxtFormat(format)) {
       // Rows of 4x4 blocks.
       entry.pitch = std::max(1u, (entry.width + 3) / 4) * DxtBlockBytes(format);
       rows = std::max(1u, (entry.height + 3) / 4);
@@ -70,7 +64,7 @@ HRESULT D3D9Texture::Allocate(UINT width, UINT height, UINT levelCount) {
 HRESULT D3D9Texture::Upload(UINT level) {
   const Level& entry = levels[level];
   GlRenderer& renderer = Device()->Renderer();
-  if (IsCompressed(format) && !renderer.CompressesDxt()) {
+  if (IsDxtFormat(format) && !renderer.CompressesDxt()) {
     const size_t texels = static_cast<size_t>(entry.width) * entry.height;
     std::unique_ptr<BYTE[]> decoded(new (std::nothrow) BYTE[texels * 4]);
     if (decoded == nullptr) return E_OUTOFMEMORY;

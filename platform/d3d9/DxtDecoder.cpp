@@ -65,6 +65,8 @@ void DecodeInterpolatedAlpha(const BYTE* block, BYTE texels[16][4]) {
 
 }  // namespace
 
+bool IsDxtFormat(D3DFORMAT format) { return format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5; }
+
 UINT DxtBlockBytes(D3DFORMAT format) { return format == D3DFMT_DXT1 ? 8 : 16; }
 
 void DecodeDxtBlock(D3DFORMAT format, const BYTE* block, BYTE texels[16][4]) {

@@ -4,6 +4,9 @@
 
 #include "platform/d3d9/Direct3D9.h"
 
+// D3DFMT_DXT1, D3DFMT_DXT3 or D3DFMT_DXT5: the block-compressed formats.
+bool IsDxtFormat(D3DFORMAT format);
+
 // Bytes of one 4x4 block: 8 for DXT1, 16 for DXT3 and DXT5.
 UINT DxtBlockBytes(D3DFORMAT format);
 

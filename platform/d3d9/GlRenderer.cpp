@@ -11,14 +11,13 @@
 
 #include "platform/base/DebugOutput.h"
 #include "platform/d3d9/D3D9Hooks.h"
+#include "platform/d3d9/DxtDecoder.h"
 #include "platform/d3d9/GlErrorCheck.h"
 #include "platform/d3d9/WindowPixels.h"
 
 namespace {
 
 float Channel(D3DCOLOR color, int shift) { return static_cast<float>((color >> shift) & 0xFF) / 255.0f; }
-
-bool IsCompressed(D3DFORMAT format) { return format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5; }
 
 GLenum CompressedFormat(D3DFORMAT format) {
   switch (format) {
@@ -327,7 +326,7 @@ void GlRenderer::UploadTextureLevel(GLuint texture, UINT level, D3DFORMAT format
   MakeCurrent();
   cache.BindTexture(texture);
   GLint glLevel = static_cast<GLint>(level);
-  if (IsCompressed(format)) {
+  if (IsDxtFormat(format)) {
     call(gl.CompressedTexImage2D, GL_TEXTURE_2D, glLevel, CompressedFormat(format), static_cast<GLsizei>(levelWidth),
          static_cast<GLsizei>(levelHeight), 0, static_cast<GLsizei>(bytes), data);
   } else {

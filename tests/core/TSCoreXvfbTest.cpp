@@ -1,7 +1,6 @@
 // A smoke test on a real X server: a core opens its window under Xvfb,
 // xdotool closes it, and the core then reports that it is no longer
 // running. The test runs itself again under xvfb-run, with SDL's x11 driver.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,16 +8,12 @@
 
 #include "TSCoreTestSupport.h"
 #include "platform/window/SdlWindowScope.h"
+#include "support/XvfbRun.h"
 
 namespace {
 
 constexpr char kChildSwitch[] = "TESSARONT_XVFB_CHILD";
 constexpr char kTitle[] = "Tessaront Xvfb smoke";
-
-bool HasProgram(const char* name) {
-  std::string command = std::string("command -v ") + name + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 // Runs inside xvfb-run.
 void CloseByXdotool() {
@@ -51,19 +46,7 @@ TEST(TSCoreXvfbTest, XdotoolClosesTheWindowAndUpdateThenReportsNotRunning) {
     return;
   }
   if (!HasProgram("xvfb-run") || !HasProgram("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-  char self[4096];
-  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(length, 0);
-  self[length] = '\0';
-  // The X11 path loads D-Bus, which keeps allocations for the life of the
-  // process; the same engine paths are leak-checked by the offscreen tests.
-  std::string command = std::string(kChildSwitch) +
-                        "=1 SDL_VIDEODRIVER=x11 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
-                        "xvfb-run -a -s '-screen 0 1024x768x24' '" +
-                        self + "' --gtest_filter=TSCoreXvfbTest.XdotoolClosesTheWindowAndUpdateThenReportsNotRunning";
-  int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status)) << "the run under Xvfb was killed";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the run under Xvfb failed";
+  RunUnderXvfb(kChildSwitch, "TSCoreXvfbTest.XdotoolClosesTheWindowAndUpdateThenReportsNotRunning");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // client size, and Present reaches that window, on either back buffer.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "DeviceFixture.h"
 #include "platform/window/Win32Window.h"
 #include "platform/window/WindowHandle.h"
+#include "support/XvfbRun.h"
 
 using namespace d3d9test;
 
@@ -141,20 +141,8 @@ TEST(WindowDeviceTest, PresentReachesTheWindowOfAnXServer) {
     PresentUnderX();
     return;
   }
-  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  char self[4096];
-  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(length, 0);
-  self[length] = '\0';
-  // The X11 path loads libraries that keep allocations for the life of the
-  // process; the same device paths are leak-checked under the offscreen driver.
-  std::string command = std::string(kChildSwitch) +
-                        "=1 SDL_VIDEODRIVER=x11 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
-                        "xvfb-run -a -s '-screen 0 1024x768x24' '" +
-                        self + "' --gtest_filter=WindowDeviceTest.PresentReachesTheWindowOfAnXServer";
-  int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status)) << "the run under Xvfb was killed";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the run under Xvfb failed";
+  if (!HasProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  RunUnderXvfb(kChildSwitch, "WindowDeviceTest.PresentReachesTheWindowOfAnXServer");
 }
 
 }  // namespace
