@@ -8,50 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/D3D9Seams.h"
 #include "platform/d3d9/Direct3D9.h"
 
 namespace d3d9test {
 
 // The layer's entry points, as fault-injection targets and call-log tags.
-enum class Call : uint32_t {
-  Direct3DCreate9,
-  GetAdapterDisplayMode,
-  CreateDevice,
-  TestCooperativeLevel,
-  Reset,
-  GetDeviceCaps,
-  Clear,
-  BeginScene,
-  EndScene,
-  Present,
-  SetRenderState,
-  SetSamplerState,
-  SetTextureStageState,
-  SetTransform,
-  SetMaterial,
-  SetLight,
-  LightEnable,
-  SetTexture,
-  SetFVF,
-  SetStreamSource,
-  SetIndices,
-  SetVertexShader,
-  SetPixelShader,
-  CreateVertexBuffer,
-  CreateIndexBuffer,
-  CreateTexture,
-  DrawPrimitive,
-  DrawIndexedPrimitive,
-  ValidateDevice,
-  VertexBufferLock,
-  VertexBufferUnlock,
-  IndexBufferLock,
-  IndexBufferUnlock,
-  TextureLockRect,
-  TextureUnlockRect,
-};
+using Call = D3D9Call;
 
 // ---- Fault injection (process-wide, applies to devices made later too) ----
+// Each control below arms the layer's seams; ResetTestControl (with the OpenGL
+// error check off) disarms them, and the layer is back on its shipping path.
 
 // The first `skip` calls of `call` pass, the next `times` calls fail with `result`
 // (times 0: every later call fails). A failing call changes nothing, except that
@@ -87,7 +54,7 @@ void ResetTestControl();
 // and until a Reset succeeds the device's state, scene, clear, draw, creation and
 // binding calls give D3DERR_INVALIDCALL (Reset, TestCooperativeLevel, GetDeviceCaps,
 // Present, AddRef, Release and the locks of existing resources still work).
-enum class DeviceState { Operational, Lost, NotReset };
+using DeviceState = D3D9DeviceState;
 DeviceState GetDeviceState(IDirect3DDevice9* device);
 void SetDeviceState(IDirect3DDevice9* device, DeviceState state);
 // Makes the device Lost for `lostChecks` TestCooperativeLevel calls, after which

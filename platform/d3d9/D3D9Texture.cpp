@@ -9,7 +9,7 @@
 #include "platform/d3d9/DxtDecoder.h"
 
 using d3d9hooks::Arg;
-using d3d9test::Call;
+using Call = D3D9Call;
 
 namespace {
 
