@@ -2,6 +2,7 @@
 // drawn again and again to a 16 x 16 back buffer, each draw after a
 // SetRenderState that either repeats the value in force (argument 0) or
 // flips the cull mode (1). Items are draws; the counter is OpenGL calls per draw.
+// No test seam is armed, so this is the path a shipping program takes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -111,6 +112,10 @@ void BM_DeviceDraw(benchmark::State& state) {
   SmallMeshDevice mesh;
   if (!mesh.ready) {
     state.SkipWithError("no device");
+    return;
+  }
+  if (d3d9test::SeamsArmed()) {
+    state.SkipWithError("a test seam is armed: the device is off its shipping path");
     return;
   }
   IDirect3DDevice9* device = mesh.device;

@@ -156,6 +156,8 @@ void Arm(Change change) {
 
 namespace d3d9test {
 
+bool SeamsArmed() { return d3d9hooks::installed != nullptr; }
+
 void FailCall(Call call, HRESULT result, unsigned skip, unsigned times) {
   Arm([&](TestSeams& seams) { seams.calls[call] = MakeCountdown(result, skip, times); });
 }

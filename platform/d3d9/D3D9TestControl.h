@@ -17,8 +17,10 @@ namespace d3d9test {
 using Call = D3D9Call;
 
 // ---- Fault injection (process-wide, applies to devices made later too) ----
-// Each control below arms the layer's seams; ResetTestControl (with the OpenGL
-// error check off) disarms them, and the layer is back on its shipping path.
+// A fault, pretence, switch, the call log or the OpenGL error check arms the
+// layer's seams; once each is back at its default (ResetTestControl, with the
+// error check off) they are taken out and the layer is on its shipping path.
+bool SeamsArmed();
 
 // The first `skip` calls of `call` pass, the next `times` calls fail with `result`
 // (times 0: every later call fails). A failing call changes nothing, except that
