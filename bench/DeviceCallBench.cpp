@@ -141,4 +141,30 @@ void BM_DeviceDraw(benchmark::State& state) {
 
 BENCHMARK(BM_DeviceDraw)->ArgName("flip_cull")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The device's own cost without the driver: SetRenderState of the value in
+// force makes no OpenGL call, so what is left is the call's checks and hooks.
+void BM_DeviceSetRenderState(benchmark::State& state) {
+  SmallMeshDevice mesh;
+  if (!mesh.ready) {
+    state.SkipWithError("no device");
+    return;
+  }
+  if (d3d9test::SeamsArmed()) {
+    state.SkipWithError("a test seam is armed: the device is off its shipping path");
+    return;
+  }
+  IDirect3DDevice9* device = mesh.device;
+  constexpr int kCallsPerRound = 1000;
+  bool ok = true;
+  for (auto _ : state) {
+    for (int call = 0; call < kCallsPerRound; ++call) {
+      ok = device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW) == D3D_OK && ok;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCallsPerRound);
+  if (!ok) state.SkipWithError("a call failed");
+}
+
+BENCHMARK(BM_DeviceSetRenderState)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
