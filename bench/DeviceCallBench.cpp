@@ -2,6 +2,7 @@
 // drawn again and again to a 16 x 16 back buffer, each draw after a
 // SetRenderState that either repeats the value in force (argument 0) or
 // flips the cull mode (1). Items are draws; the counter is OpenGL calls per draw.
+// No test seam is armed, so this is the path a shipping program takes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -113,6 +114,10 @@ void BM_DeviceDraw(benchmark::State& state) {
     state.SkipWithError("no device");
     return;
   }
+  if (d3d9test::SeamsArmed()) {
+    state.SkipWithError("a test seam is armed: the device is off its shipping path");
+    return;
+  }
   IDirect3DDevice9* device = mesh.device;
   const bool flip = state.range(0) != 0;
   const uint64_t calls = d3d9test::GetGlCallCount(device);
@@ -135,5 +140,31 @@ void BM_DeviceDraw(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DeviceDraw)->ArgName("flip_cull")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The device's own cost without the driver: SetRenderState of the value in
+// force makes no OpenGL call, so what is left is the call's checks and hooks.
+void BM_DeviceSetRenderState(benchmark::State& state) {
+  SmallMeshDevice mesh;
+  if (!mesh.ready) {
+    state.SkipWithError("no device");
+    return;
+  }
+  if (d3d9test::SeamsArmed()) {
+    state.SkipWithError("a test seam is armed: the device is off its shipping path");
+    return;
+  }
+  IDirect3DDevice9* device = mesh.device;
+  constexpr int kCallsPerRound = 1000;
+  bool ok = true;
+  for (auto _ : state) {
+    for (int call = 0; call < kCallsPerRound; ++call) {
+      ok = device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW) == D3D_OK && ok;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCallsPerRound);
+  if (!ok) state.SkipWithError("a call failed");
+}
+
+BENCHMARK(BM_DeviceSetRenderState)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

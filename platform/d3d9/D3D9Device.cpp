@@ -14,8 +14,8 @@
 
 using d3d9hooks::Arg;
 using d3d9hooks::LogCall;
-using d3d9test::Call;
-using d3d9test::DeviceState;
+using Call = D3D9Call;
+using DeviceState = D3D9DeviceState;
 
 namespace {
 
@@ -78,11 +78,6 @@ ULONG D3D9Device::Release() {
   if (--refCount > 0) return refCount;
   delete this;
   return 0;
-}
-
-HRESULT D3D9Device::Gate(Call call) const {
-  if (resetFailed) return D3DERR_INVALIDCALL;
-  return d3d9hooks::TakeFault(call);
 }
 
 HRESULT D3D9Device::ApplyPresentParameters(const D3DPRESENT_PARAMETERS& parameters) {

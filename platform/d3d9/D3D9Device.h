@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/d3d9/D3D9Hooks.h"
 #include "platform/d3d9/D3D9IgnoredStates.h"
 #include "platform/d3d9/D3D9Resource.h"
 #include "platform/d3d9/D3D9StateBlock.h"
-#include "platform/d3d9/D3D9TestControl.h"
 #include "platform/d3d9/GlRenderer.h"
 
 class D3D9IndexBuffer;
@@ -69,8 +69,8 @@ class D3D9Device final : public IDirect3DDevice9 {
   const D3D9StateBlock& State() const { return state; }
   const D3DPRESENT_PARAMETERS& PresentParameters() const { return presentParameters; }
   ULONG RefCount() const { return refCount; }
-  d3d9test::DeviceState CooperativeState() const { return cooperative; }
-  void SetCooperativeState(d3d9test::DeviceState newState, unsigned lostChecks, bool countdown);
+  D3D9DeviceState CooperativeState() const { return cooperative; }
+  void SetCooperativeState(D3D9DeviceState newState, unsigned lostChecks, bool countdown);
   unsigned LiveResourceCount(bool defaultPoolOnly) const;
   // Records of resources the device still keeps: live or still bound ones.
   unsigned ResourceRecordCount() const { return static_cast<unsigned>(resources.size()); }
@@ -95,7 +95,7 @@ class D3D9Device final : public IDirect3DDevice9 {
   template <class T, class I>
   T* Owned(I* resource) const;
   // A call's common gate: D3DERR_INVALIDCALL while a failed reset is outstanding, or an injected fault.
-  HRESULT Gate(d3d9test::Call call) const;
+  HRESULT Gate(D3D9Call call) const { return resetFailed ? D3DERR_INVALIDCALL : d3d9hooks::TakeFault(call); }
   struct IndexedDraw {
     D3D9IndexBuffer* buffer;
     INT baseVertexIndex;
@@ -123,7 +123,7 @@ class D3D9Device final : public IDirect3DDevice9 {
   D3D9StateBlock state;
   bool inScene = false;
   bool resetFailed = false;
-  d3d9test::DeviceState cooperative = d3d9test::DeviceState::Operational;
+  D3D9DeviceState cooperative = D3D9DeviceState::Operational;
   bool lostCountdown = false;
   unsigned lostChecksLeft = 0;
   unsigned presentCount = 0;

@@ -11,8 +11,8 @@
 
 using d3d9hooks::Arg;
 using d3d9hooks::LogCall;
-using d3d9test::Call;
-using d3d9test::DeviceState;
+using Call = D3D9Call;
+using DeviceState = D3D9DeviceState;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/d3d9/D3D9Hooks.h"
 
 using d3d9hooks::Arg;
-using d3d9test::Call;
+using Call = D3D9Call;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/window/WindowHandle.h"
 
 using d3d9hooks::Arg;
-using d3d9test::Call;
+using Call = D3D9Call;
 
 unsigned D3D9Object::liveCount = 0;
 

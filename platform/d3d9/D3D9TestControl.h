@@ -8,50 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/D3D9Seams.h"
 #include "platform/d3d9/Direct3D9.h"
 
 namespace d3d9test {
 
 // The layer's entry points, as fault-injection targets and call-log tags.
-enum class Call : uint32_t {
-  Direct3DCreate9,
-  GetAdapterDisplayMode,
-  CreateDevice,
-  TestCooperativeLevel,
-  Reset,
-  GetDeviceCaps,
-  Clear,
-  BeginScene,
-  EndScene,
-  Present,
-  SetRenderState,
-  SetSamplerState,
-  SetTextureStageState,
-  SetTransform,
-  SetMaterial,
-  SetLight,
-  LightEnable,
-  SetTexture,
-  SetFVF,
-  SetStreamSource,
-  SetIndices,
-  SetVertexShader,
-  SetPixelShader,
-  CreateVertexBuffer,
-  CreateIndexBuffer,
-  CreateTexture,
-  DrawPrimitive,
-  DrawIndexedPrimitive,
-  ValidateDevice,
-  VertexBufferLock,
-  VertexBufferUnlock,
-  IndexBufferLock,
-  IndexBufferUnlock,
-  TextureLockRect,
-  TextureUnlockRect,
-};
+using Call = D3D9Call;
 
 // ---- Fault injection (process-wide, applies to devices made later too) ----
+// A fault, pretence, switch, the call log or the OpenGL error check arms the
+// layer's seams; once each is back at its default (ResetTestControl, with the
+// error check off) they are taken out and the layer is on its shipping path.
+bool SeamsArmed();
 
 // The first `skip` calls of `call` pass, the next `times` calls fail with `result`
 // (times 0: every later call fails). A failing call changes nothing, except that
@@ -87,7 +56,7 @@ void ResetTestControl();
 // and until a Reset succeeds the device's state, scene, clear, draw, creation and
 // binding calls give D3DERR_INVALIDCALL (Reset, TestCooperativeLevel, GetDeviceCaps,
 // Present, AddRef, Release and the locks of existing resources still work).
-enum class DeviceState { Operational, Lost, NotReset };
+using DeviceState = D3D9DeviceState;
 DeviceState GetDeviceState(IDirect3DDevice9* device);
 void SetDeviceState(IDirect3DDevice9* device, DeviceState state);
 // Makes the device Lost for `lostChecks` TestCooperativeLevel calls, after which

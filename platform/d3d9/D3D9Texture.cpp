@@ -9,7 +9,7 @@
 #include "platform/d3d9/DxtDecoder.h"
 
 using d3d9hooks::Arg;
-using d3d9test::Call;
+using Call = D3D9Call;
 
 UINT D3D9Texture::FullChainLevels(UINT width, UINT height) {
   UINT levels = 1;

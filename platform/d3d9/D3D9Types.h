@@ -64,6 +64,10 @@ struct D3DMATERIAL9 {
   float Power;
 };
 
+// A device's place in the lost/reset cycle: Operational, Lost (TestCooperativeLevel
+// gives D3DERR_DEVICELOST), NotReset (it gives D3DERR_DEVICENOTRESET until a Reset).
+enum class D3D9DeviceState { Operational, Lost, NotReset };
+
 static_assert(sizeof(D3DMATRIX) == 64, "D3DMATRIX is 16 floats");
 static_assert(sizeof(D3DLIGHT9) == 104, "D3DLIGHT9 keeps its Direct3D layout");
 static_assert(sizeof(D3DMATERIAL9) == 68, "D3DMATERIAL9 keeps its Direct3D layout");

@@ -4,7 +4,7 @@
 #include "platform/d3d9/D3D9Hooks.h"
 
 using d3d9hooks::Arg;
-using d3d9test::Call;
+using Call = D3D9Call;
 
 D3D9VertexBuffer::D3D9VertexBuffer(D3D9Device* device, UINT length, DWORD usage, D3DPOOL pool)
     : D3D9Resource(device, pool), data(device->Renderer(), false, length, usage) {}

@@ -12,7 +12,6 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/d3d9/D3D9Hooks.h"
 #include "platform/d3d9/DxtDecoder.h"
-#include "platform/d3d9/GlErrorCheck.h"
 #include "platform/d3d9/WindowPixels.h"
 
 namespace {
@@ -268,7 +267,7 @@ void GlRenderer::Clear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
     depth = knownDepth;
   }
   if (mask != 0) ClearBuffers(mask, color, depth, stencilValue);
-  CheckGlError("Clear");
+  d3d9hooks::CheckGlError("Clear");
 }
 
 void GlRenderer::Present(int interval) {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/d3d9/D3D9BufferData.h"
-#include "platform/d3d9/GlErrorCheck.h"
+#include "platform/d3d9/D3D9Hooks.h"
 #include "platform/d3d9/GlRenderer.h"
 
 namespace {
@@ -446,5 +446,5 @@ void GlRenderer::Draw(const GlDraw& draw) {
     cache.ForgetMaterialDiffuse();
   }
   ForgetBuffersDrawnInto(*draw.state);
-  CheckGlError("Draw");
+  d3d9hooks::CheckGlError("Draw");
 }

@@ -41,6 +41,8 @@ DWORD RecordSize(DeviceKind kind) {
 
 namespace {
 
+InputBackendSource installedSource = nullptr;
+
 class DirectInput final : public IDirectInput8A {
  public:
   explicit DirectInput(std::shared_ptr<InputBackend> backend) : backend(std::move(backend)) {}
@@ -98,8 +100,10 @@ class DirectInput final : public IDirectInput8A {
 
 }  // namespace
 
+void SetInputBackendSource(InputBackendSource source) { installedSource = source; }
+
 HRESULT DirectInput8Create(HINSTANCE /*instance*/, DWORD version, REFIID iid, void** out, void* outer) {
-  std::shared_ptr<InputBackend> backend = ActiveScriptedInputBackend();
+  std::shared_ptr<InputBackend> backend = installedSource != nullptr ? installedSource() : nullptr;
   if (backend) {
     if (HRESULT hr = backend->Intercept(InputCall::DirectInput8Create, DeviceKind::Keyboard); FAILED(hr)) return hr;
   }

@@ -1,6 +1,6 @@
 // The DirectInput 8 surface the input manager is written against: immediate
 // mode keyboard, mouse and game controller devices. DirectInput8Create picks
-// the SDL2 backend, or the scripted one while a ScriptedInput exists.
+// the SDL2 backend, or the one a test installed (SetInputBackendSource).
 #pragma once
 
 #include "platform/base/WinTypes.h"

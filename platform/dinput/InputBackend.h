@@ -61,5 +61,8 @@ class InputBackend {
 };
 
 std::shared_ptr<InputBackend> CreateSdlInputBackend();
-// The scripted backend while a ScriptedInput exists, else NULL.
-std::shared_ptr<InputBackend> ActiveScriptedInputBackend();
+// Gives the backend of a DirectInput object about to be made, or NULL for the
+// SDL one. Tests install one while they script the input (ScriptedInput.h);
+// NULL removes it.
+using InputBackendSource = std::shared_ptr<InputBackend> (*)();
+void SetInputBackendSource(InputBackendSource source);

@@ -178,17 +178,23 @@ class ScriptedBackend final : public InputBackend {
   std::shared_ptr<ScriptState> state;
 };
 
-}  // namespace
-
-std::shared_ptr<InputBackend> ActiveScriptedInputBackend() {
+std::shared_ptr<InputBackend> ActiveScriptedBackend() {
   std::shared_ptr<ScriptState> state = activeScript.lock();
   if (!state) return nullptr;
   return std::make_shared<ScriptedBackend>(state);
 }
 
-ScriptedInput::ScriptedInput() : state(std::make_shared<ScriptState>()) { activeScript = state; }
+}  // namespace
 
-ScriptedInput::~ScriptedInput() { activeScript.reset(); }
+ScriptedInput::ScriptedInput() : state(std::make_shared<ScriptState>()) {
+  activeScript = state;
+  SetInputBackendSource(ActiveScriptedBackend);
+}
+
+ScriptedInput::~ScriptedInput() {
+  SetInputBackendSource(nullptr);
+  activeScript.reset();
+}
 
 void ScriptedInput::SetForeground(bool foreground) { state->foreground = foreground; }
 

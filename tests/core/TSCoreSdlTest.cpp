@@ -1,14 +1,12 @@
 // The core on the real SDL backend (SDL's offscreen driver): events pushed
 // into SDL reach the core's window procedure as the messages it acts on.
-#include <SDL.h>
-
 #include <csignal>
 #include <optional>
 
 #include "TSCoreTestSupport.h"
-#include "platform/window/SdlEventHub.h"
 #include "platform/window/SdlWindowScope.h"
 #include "platform/window/WindowHandle.h"
+#include "platform/window/WindowTestControl.h"
 
 namespace {
 
@@ -35,12 +33,10 @@ class TSCoreSdlTest : public testing::Test {
     scope.reset();
   }
 
-  void Push(Uint8 windowEvent) {
-    SDL_Event event = {};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = SDL_GetWindowID(GetSdlWindow(static_cast<TSCore*>(core)->GetWindow()));
-    event.window.event = windowEvent;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  HWND Window() const { return static_cast<TSCore*>(core)->GetWindow(); }
+
+  void Push(windowtest::PlatformEvent event) {
+    ASSERT_TRUE(windowtest::PushWindowEvent(Window(), event)) << windowtest::SdlError();
   }
 
   std::optional<SdlWindowScope> scope;  // a fresh class table for each core
@@ -61,12 +57,12 @@ TEST_F(TSCoreSdlTest, AWindowWithoutFocusReportsCountsAsInFront) {
 TEST_F(TSCoreSdlTest, FocusAndMinimiseEventsSwitchTheActiveFlag) {
   struct Case {
     const char* name;
-    Uint8 away;
-    Uint8 back;
+    windowtest::PlatformEvent away;
+    windowtest::PlatformEvent back;
   };
   const Case cases[] = {
-      {"focus", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
-      {"minimise", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+      {"focus", windowtest::PlatformEvent::FocusLost, windowtest::PlatformEvent::FocusGained},
+      {"minimise", windowtest::PlatformEvent::Minimized, windowtest::PlatformEvent::Restored},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,18 +77,12 @@ TEST_F(TSCoreSdlTest, FocusAndMinimiseEventsSwitchTheActiveFlag) {
 }
 
 TEST_F(TSCoreSdlTest, KeysGoToTheInputLayerWithoutDisturbingTheCore) {
-  std::vector<SDL_Keycode> keys;
-  int listener = AddSdlEventListener([&](const SDL_Event& event) {
-    if (event.type == SDL_KEYDOWN) keys.push_back(event.key.keysym.sym);
-  });
-  SDL_Event event = {};
-  event.type = SDL_KEYDOWN;
-  event.key.windowID = SDL_GetWindowID(GetSdlWindow(static_cast<TSCore*>(core)->GetWindow()));
-  event.key.keysym.sym = SDLK_ESCAPE;
-  SDL_PushEvent(&event);
+  std::vector<WPARAM> keys;
+  int listener = windowtest::AddKeyDownListener([&](WPARAM virtualKey) { keys.push_back(virtualKey); });
+  ASSERT_TRUE(windowtest::PushKeyDown(Window(), VK_ESCAPE)) << windowtest::SdlError();
   EXPECT_EQ(core->Update(), 0);
-  RemoveSdlEventListener(listener);
-  EXPECT_EQ(keys, (std::vector<SDL_Keycode>{SDLK_ESCAPE}));
+  windowtest::RemoveKeyDownListener(listener);
+  EXPECT_EQ(keys, (std::vector<WPARAM>{VK_ESCAPE}));
   EXPECT_TRUE(core->IsActive());
   EXPECT_TRUE(core->IsRunning());
 }
@@ -112,19 +102,16 @@ TEST_F(TSCoreSdlTest, ClosingOrQuittingStopsTheApplication) {
     SetUp();
     ASSERT_TRUE(core->IsRunning());
     if (c.how == How::Quit) {
-      SDL_Event quit = {};
-      quit.type = SDL_QUIT;
-      SDL_PushEvent(&quit);
+      ASSERT_TRUE(windowtest::PushQuit()) << windowtest::SdlError();
     } else if (c.how == How::TerminateSignal) {
       raise(SIGTERM);
     } else {
-      Push(SDL_WINDOWEVENT_CLOSE);
+      Push(windowtest::PlatformEvent::Close);
     }
     EXPECT_EQ(core->Update(), 0);
     EXPECT_FALSE(core->IsRunning());
-    SDL_Window* sdlWindow = GetSdlWindow(static_cast<TSCore*>(core)->GetWindow());
-    ASSERT_NE(sdlWindow, nullptr) << "kept for the graphics layer";
-    EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_SHOWN, 0u);
+    ASSERT_NE(GetSdlWindow(Window()), nullptr) << "kept for the graphics layer";
+    EXPECT_FALSE(windowtest::IsShownBySdl(Window()));
   }
 }
 
