@@ -1,12 +1,12 @@
 # Tessaront: make demo | make test | make bench
-.PHONY: all deps deps-demo build build-demo build-asan test bench demo clean
+.PHONY: all deps deps-demo build build-demo build-asan check test bench demo clean
 
 # What the engine, the sample and its data need.
 DEMO_PACKAGES := g++ cmake make pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri \
                  libpng-dev libjpeg-dev zlib1g-dev lib3ds-dev libfreetype-dev fonts-dejavu-core \
                  xvfb xauth xdotool imagemagick
 # What only the tests and the benchmarks add.
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libcal3d12-dev libassimp-dev x11-apps
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libcal3d12-dev libassimp-dev x11-apps clang-format
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -43,6 +43,10 @@ build-demo: deps-demo
 build-asan: deps
 	cmake -S . -B build-asan -DTESSARONT_SANITIZE=ON -DTESSARONT_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
+
+# The house rules: the layering of SDL and OpenGL headers, and the format.
+check: deps
+	.ci/check-house
 
 test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
