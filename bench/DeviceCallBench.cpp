@@ -108,16 +108,23 @@ class SmallMeshDevice {
   UINT triangleCount = 0;
 };
 
-void BM_DeviceDraw(benchmark::State& state) {
-  SmallMeshDevice mesh;
+// Skips the benchmark unless the device is there and no test seam is armed,
+// so that what is measured is the path the demo takes.
+bool OnShippingPath(benchmark::State& state, const SmallMeshDevice& mesh) {
   if (!mesh.ready) {
     state.SkipWithError("no device");
-    return;
+    return false;
   }
   if (d3d9test::SeamsArmed()) {
     state.SkipWithError("a test seam is armed: the device is off its shipping path");
-    return;
+    return false;
   }
+  return true;
+}
+
+void BM_DeviceDraw(benchmark::State& state) {
+  SmallMeshDevice mesh;
+  if (!OnShippingPath(state, mesh)) return;
   IDirect3DDevice9* device = mesh.device;
   const bool flip = state.range(0) != 0;
   const uint64_t calls = d3d9test::GetGlCallCount(device);
@@ -145,14 +152,7 @@ BENCHMARK(BM_DeviceDraw)->ArgName("flip_cull")->Arg(0)->Arg(1)->Unit(benchmark::
 // force makes no OpenGL call, so what is left is the call's checks and hooks.
 void BM_DeviceSetRenderState(benchmark::State& state) {
   SmallMeshDevice mesh;
-  if (!mesh.ready) {
-    state.SkipWithError("no device");
-    return;
-  }
-  if (d3d9test::SeamsArmed()) {
-    state.SkipWithError("a test seam is armed: the device is off its shipping path");
-    return;
-  }
+  if (!OnShippingPath(state, mesh)) return;
   IDirect3DDevice9* device = mesh.device;
   constexpr int kCallsPerRound = 1000;
   bool ok = true;
