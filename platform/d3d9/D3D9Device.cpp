@@ -123,7 +123,7 @@ unsigned D3D9Device::LiveResourceCount(bool defaultPoolOnly) const {
   return count;
 }
 
-void D3D9Device::NoteIgnored(const IgnoredState& ignored) {
+void D3D9Device::LogIgnored(const IgnoredState& ignored) {
   try {
     if (!loggedIgnored.emplace(ignored.key, ignored.index).second) return;
   } catch (const std::bad_alloc&) {
@@ -284,10 +284,9 @@ HRESULT D3D9Device::SetRenderState(D3DRENDERSTATETYPE renderState, DWORD value) 
   HRESULT hr = Gate(Call::SetRenderState);
   if (hr == S_OK && renderState >= kRenderStateCount) hr = D3DERR_INVALIDCALL;
   if (hr == S_OK) hr = d3d9hooks::TakeRenderStateFault(renderState);
-  IgnoredState ignored;
   if (hr == S_OK) {
     state.renderStates[renderState] = value;
-    if (IgnoredRenderState(renderState, value, &ignored)) NoteIgnored(ignored);
+    NoteIgnored([&](IgnoredState* out) { return IgnoredRenderState(renderState, value, out); });
   }
   LogCall(Call::SetRenderState, {renderState, value}, hr);
   return hr;
@@ -296,10 +295,9 @@ HRESULT D3D9Device::SetRenderState(D3DRENDERSTATETYPE renderState, DWORD value) 
 HRESULT D3D9Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE samplerState, DWORD value) {
   HRESULT hr = Gate(Call::SetSamplerState);
   if (hr == S_OK && (sampler >= kMaxStages || samplerState >= kSamplerStateCount)) hr = D3DERR_INVALIDCALL;
-  IgnoredState ignored;
   if (hr == S_OK) {
     state.samplerStates[sampler][samplerState] = value;
-    if (IgnoredSamplerState(sampler, samplerState, value, &ignored)) NoteIgnored(ignored);
+    NoteIgnored([&](IgnoredState* out) { return IgnoredSamplerState(sampler, samplerState, value, out); });
   }
   LogCall(Call::SetSamplerState, {sampler, samplerState, value}, hr);
   return hr;
@@ -308,10 +306,9 @@ HRESULT D3D9Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE samplerSt
 HRESULT D3D9Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE stageState, DWORD value) {
   HRESULT hr = Gate(Call::SetTextureStageState);
   if (hr == S_OK && (stage >= kMaxStages || stageState >= kStageStateCount)) hr = D3DERR_INVALIDCALL;
-  IgnoredState ignored;
   if (hr == S_OK) {
     state.stageStates[stage][stageState] = value;
-    if (IgnoredTextureStageState(stage, stageState, value, &ignored)) NoteIgnored(ignored);
+    NoteIgnored([&](IgnoredState* out) { return IgnoredTextureStageState(stage, stageState, value, out); });
   }
   LogCall(Call::SetTextureStageState, {stage, stageState, value}, hr);
   return hr;
@@ -332,10 +329,9 @@ HRESULT D3D9Device::SetTransform(D3DTRANSFORMSTATETYPE transform, const D3DMATRI
 HRESULT D3D9Device::SetMaterial(const D3DMATERIAL9* material) {
   HRESULT hr = Gate(Call::SetMaterial);
   if (hr == S_OK && material == nullptr) hr = D3DERR_INVALIDCALL;
-  IgnoredState ignored;
   if (hr == S_OK) {
     state.material = *material;
-    if (IgnoredMaterial(*material, &ignored)) NoteIgnored(ignored);
+    NoteIgnored([&](IgnoredState* out) { return IgnoredMaterial(*material, out); });
   }
   LogCall(Call::SetMaterial, {Arg(material)}, hr);
   return hr;
@@ -358,8 +354,7 @@ HRESULT D3D9Device::SetLight(DWORD index, const D3DLIGHT9* light) {
       }
     }
   }
-  IgnoredState ignored;
-  if (hr == S_OK && IgnoredLight(index, *light, &ignored)) NoteIgnored(ignored);
+  if (hr == S_OK) NoteIgnored([&](IgnoredState* out) { return IgnoredLight(index, *light, out); });
   LogCall(Call::SetLight, {index, Arg(light)}, hr);
   return hr;
 }
@@ -376,9 +371,9 @@ HRESULT D3D9Device::LightEnable(DWORD index, BOOL enable) {
     }
   }
   if (hr == S_OK) {
-    IgnoredState ignored;
-    if (enable && !found->second.enabled && IgnoredLightEnable(index, EnabledLightCount(), &ignored)) {
-      NoteIgnored(ignored);
+    if (enable && !found->second.enabled) {
+      const size_t enabledBefore = EnabledLightCount();
+      NoteIgnored([&](IgnoredState* out) { return IgnoredLightEnable(index, enabledBefore, out); });
     }
     found->second.enabled = enable != FALSE;
   }
@@ -390,9 +385,8 @@ HRESULT D3D9Device::SetFVF(DWORD fvf) {
   HRESULT hr = Gate(Call::SetFVF);
   if (hr == S_OK) {
     state.fvf = fvf;
-    IgnoredState ignored;
     for (unsigned part = 0; part < kFvfParts; ++part) {
-      if (IgnoredFvf(fvf, part, &ignored)) NoteIgnored(ignored);
+      NoteIgnored([&](IgnoredState* out) { return IgnoredFvf(fvf, part, out); });
     }
   }
   LogCall(Call::SetFVF, {fvf}, hr);

@@ -110,7 +110,19 @@ class D3D9Device final : public IDirect3DDevice9 {
   // device reference; E_OUTOFMEMORY, with the resource destroyed, when no record can be made.
   HRESULT Adopt(std::unique_ptr<D3D9Resource> resource, const void* interfaceAddress);
   // Logs, once per state for this device, a state the renderer does not draw.
-  void NoteIgnored(const IgnoredState& ignored);
+  // `check` is one of the Ignored* checks bound to the call's arguments; it is
+  // asked again for the text only when the state is logged, so a state set
+  // every frame costs one lookup, not a formatted text each time.
+  template <class Check>
+  void NoteIgnored(const Check& check) {
+    IgnoredState ignored;
+    ignored.describe = false;
+    if (!check(&ignored) || loggedIgnored.count({ignored.key, ignored.index}) != 0) return;
+    ignored.describe = true;
+    check(&ignored);
+    LogIgnored(ignored);
+  }
+  void LogIgnored(const IgnoredState& ignored);
   size_t EnabledLightCount() const;
 
   ULONG refCount = 1;

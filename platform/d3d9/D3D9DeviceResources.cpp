@@ -65,8 +65,7 @@ HRESULT D3D9Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     if (owned != nullptr) owned->Bind();
     if (state.textures[stage] != nullptr) state.textures[stage]->Unbind();
     state.textures[stage] = owned;
-    IgnoredState ignored;
-    if (owned != nullptr && IgnoredTexture(stage, &ignored)) NoteIgnored(ignored);
+    if (owned != nullptr) NoteIgnored([&](IgnoredState* out) { return IgnoredTexture(stage, out); });
   }
   LogCall(Call::SetTexture, {stage, Arg(texture)}, hr);
   return hr;

@@ -1,6 +1,7 @@
 #include "platform/d3d9/D3D9IgnoredStates.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -159,6 +160,14 @@ const NamedState* Find(const NamedState (&table)[N], DWORD state) {
   return nullptr;
 }
 
+__attribute__((format(printf, 2, 3))) void Describe(IgnoredState* out, const char* format, ...) {
+  if (!out->describe) return;
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(out->text, sizeof(out->text), format, arguments);
+  va_end(arguments);
+}
+
 bool Fill(IgnoredState* out, const char* key, DWORD index) {
   out->key = key;
   out->index = index;
@@ -237,21 +246,21 @@ bool IgnoredRenderState(DWORD state, DWORD value, IgnoredState* out) {
   const NamedState* named = Find(kRenderStates, state);
   if (named != nullptr) {
     if (value == named->defaultValue) return false;
-    std::snprintf(out->text, sizeof(out->text), "%s = %u", named->name, value);
+    Describe(out, "%s = %u", named->name, value);
     return Fill(out, named->name, 0);
   }
   switch (state) {
     case D3DRS_ZENABLE:
-      std::snprintf(out->text, sizeof(out->text), "D3DRS_ZENABLE = %u (drawn as D3DZB_TRUE)", value);
+      Describe(out, "D3DRS_ZENABLE = %u (drawn as D3DZB_TRUE)", value);
       return Fill(out, "D3DRS_ZENABLE", 0);
     case D3DRS_SRCBLEND:
-      std::snprintf(out->text, sizeof(out->text), "D3DRS_SRCBLEND = %u (drawn as D3DBLEND_ONE)", value);
+      Describe(out, "D3DRS_SRCBLEND = %u (drawn as D3DBLEND_ONE)", value);
       return Fill(out, "D3DRS_SRCBLEND", 0);
     case D3DRS_DESTBLEND:
-      std::snprintf(out->text, sizeof(out->text), "D3DRS_DESTBLEND = %u (drawn as D3DBLEND_ONE)", value);
+      Describe(out, "D3DRS_DESTBLEND = %u (drawn as D3DBLEND_ONE)", value);
       return Fill(out, "D3DRS_DESTBLEND", 0);
     default:
-      std::snprintf(out->text, sizeof(out->text), "%s %u = %u", kUnnamedRenderState, state, value);
+      Describe(out, "%s %u = %u", kUnnamedRenderState, state, value);
       return Fill(out, kUnnamedRenderState, state);
   }
 }
@@ -260,20 +269,19 @@ bool IgnoredTextureStageState(DWORD stage, DWORD type, DWORD value, IgnoredState
   const char* name = StageStateName(type);
   if (name != nullptr && value == StageDefault(stage, type)) return false;
   if (stage > 0) {
-    std::snprintf(out->text, sizeof(out->text), "texture stage %u: %s %u = %u", stage,
-                  name != nullptr ? name : kUnnamedStageState, type, value);
+    Describe(out, "texture stage %u: %s %u = %u", stage, name != nullptr ? name : kUnnamedStageState, type, value);
     return Fill(out, kStagesAboveZero, 0);
   }
   if (IsStageOperation(type)) {
     if (StageOperationIsDrawn(type, value)) return false;
-    std::snprintf(out->text, sizeof(out->text), "%s = 0x%X of stage 0", name, value);
+    Describe(out, "%s = 0x%X of stage 0", name, value);
     return Fill(out, name, 0);
   }
   if (name != nullptr) {
-    std::snprintf(out->text, sizeof(out->text), "%s = %u of stage 0", name, value);
+    Describe(out, "%s = %u of stage 0", name, value);
     return Fill(out, name, 0);
   }
-  std::snprintf(out->text, sizeof(out->text), "%s %u = %u of stage 0", kUnnamedStageState, type, value);
+  Describe(out, "%s %u = %u of stage 0", kUnnamedStageState, type, value);
   return Fill(out, kUnnamedStageState, type);
 }
 
@@ -282,39 +290,38 @@ bool IgnoredSamplerState(DWORD sampler, DWORD type, DWORD value, IgnoredState* o
   if (named != nullptr && value == named->defaultValue) return false;
   const char* name = named != nullptr ? named->name : kUnnamedSamplerState;
   if (sampler > 0) {
-    std::snprintf(out->text, sizeof(out->text), "sampler %u: %s %u = %u", sampler, name, type, value);
+    Describe(out, "sampler %u: %s %u = %u", sampler, name, type, value);
     return Fill(out, kSamplersAboveZero, 0);
   }
   // Filters are drawn point or linear: better filters come out linear.
   bool filter = type == D3DSAMP_MAGFILTER || type == D3DSAMP_MINFILTER || type == D3DSAMP_MIPFILTER;
   if (filter && value <= D3DTEXF_LINEAR) return false;
   if (named == nullptr) {
-    std::snprintf(out->text, sizeof(out->text), "%s %u = %u of sampler 0", name, type, value);
+    Describe(out, "%s %u = %u of sampler 0", name, type, value);
     return Fill(out, kUnnamedSamplerState, type);
   }
-  std::snprintf(out->text, sizeof(out->text), "%s = %u of sampler 0%s", name, value,
-                filter ? " (drawn as D3DTEXF_LINEAR)" : "");
+  Describe(out, "%s = %u of sampler 0%s", name, value, filter ? " (drawn as D3DTEXF_LINEAR)" : "");
   return Fill(out, name, 0);
 }
 
 bool IgnoredTexture(DWORD stage, IgnoredState* out) {
   if (stage == 0) return false;
-  std::snprintf(out->text, sizeof(out->text), "a texture on stage %u", stage);
+  Describe(out, "a texture on stage %u", stage);
   return Fill(out, kStagesAboveZero, 0);
 }
 
 bool IgnoredLight(DWORD index, const D3DLIGHT9& light, IgnoredState* out) {
   // Directional lights have no range in Direct3D either.
   if (light.Type == D3DLIGHT_DIRECTIONAL || !(light.Range < kMaxRange)) return false;
-  std::snprintf(out->text, sizeof(out->text), "%s = %g of light %u (the light reaches beyond it)", kLightRange,
-                static_cast<double>(light.Range), index);
+  Describe(out, "%s = %g of light %u (the light reaches beyond it)", kLightRange, static_cast<double>(light.Range),
+           index);
   return Fill(out, kLightRange, 0);
 }
 
 bool IgnoredMaterial(const D3DMATERIAL9& material, IgnoredState* out) {
   if (!(material.Power > kMaxShininess)) return false;
-  std::snprintf(out->text, sizeof(out->text), "%s = %g (drawn as %g)", kShininess, static_cast<double>(material.Power),
-                static_cast<double>(kMaxShininess));
+  Describe(out, "%s = %g (drawn as %g)", kShininess, static_cast<double>(material.Power),
+           static_cast<double>(kMaxShininess));
   return Fill(out, kShininess, 0);
 }
 
@@ -325,13 +332,12 @@ bool IgnoredFvf(DWORD fvf, unsigned part, IgnoredState* out) {
                                    ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) > 1};
   const char* const names[kFvfParts] = {kFvfSpecular, kFvfPointSize, kFvfBlendWeights, kFvfTexCoordSets};
   if (part >= kFvfParts || !present[part]) return false;
-  std::snprintf(out->text, sizeof(out->text), "%s in FVF 0x%X", names[part], fvf);
+  Describe(out, "%s in FVF 0x%X", names[part], fvf);
   return Fill(out, names[part], 0);
 }
 
 bool IgnoredLightEnable(DWORD index, size_t enabledBefore, IgnoredState* out) {
   if (enabledBefore < kMaxLights) return false;
-  std::snprintf(out->text, sizeof(out->text), "light %u, enabled with %zu others (a draw takes the 8 lowest indices)",
-                index, enabledBefore);
+  Describe(out, "light %u, enabled with %zu others (a draw takes the 8 lowest indices)", index, enabledBefore);
   return Fill(out, kLightsPastEight, 0);
 }

@@ -4,6 +4,8 @@
 // Each check fills `out` and returns true when the call sets something the
 // renderer ignores; it returns false when the value is drawn as Direct3D
 // draws it (including a state set to the value the renderer always uses).
+// The text is written only when `out->describe` is set, so a device can ask
+// first which state it is and describe it only the once it logs it.
 #pragma once
 
 #include "platform/d3d9/Direct3D9.h"
@@ -11,8 +13,9 @@
 struct IgnoredState {
   // Names the ignored state; with `index`, the device's key for logging it once.
   const char* key = nullptr;
-  DWORD index = 0;  // tells apart states that share a key (unnamed render states)
-  char text[128];   // what the log says, e.g. "D3DRS_ALPHATESTENABLE = 1"
+  DWORD index = 0;       // tells apart states that share a key (unnamed render states)
+  bool describe = true;  // whether the check writes `text`
+  char text[128];        // what the log says, e.g. "D3DRS_ALPHATESTENABLE = 1"
 };
 
 bool IgnoredRenderState(DWORD state, DWORD value, IgnoredState* out);
