@@ -115,6 +115,18 @@ IDirect3DTexture9* DeviceFixture::MakeTexture(UINT width, UINT height, const std
   return texture;
 }
 
+IDirect3DTexture9* DeviceFixture::MakeTextureFromBytes(UINT width, UINT height, D3DFORMAT format,
+                                                       const std::vector<BYTE>& level0) {
+  IDirect3DTexture9* texture = nullptr;
+  EXPECT_EQ(device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  if (texture == nullptr) return nullptr;
+  D3DLOCKED_RECT locked;
+  EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  std::memcpy(locked.pBits, level0.data(), level0.size());
+  EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+  return texture;
+}
+
 void DeviceFixture::Unlit() {
   D3DMATRIX identity;
   std::memset(&identity, 0, sizeof(identity));

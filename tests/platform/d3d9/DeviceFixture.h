@@ -59,6 +59,8 @@ class DeviceFixture : public ::testing::Test {
   // A texture whose level 0 holds these texels, top row first.
   IDirect3DTexture9* MakeTexture(UINT width, UINT height, const std::vector<D3DCOLOR>& texels,
                                  D3DFORMAT format = D3DFMT_A8R8G8B8);
+  // A texture whose level 0 is these bytes as Direct3D lays the format out (DXT blocks, say).
+  IDirect3DTexture9* MakeTextureFromBytes(UINT width, UINT height, D3DFORMAT format, const std::vector<BYTE>& level0);
   // Sets identity world, view and projection and turns lighting off.
   void Unlit();
 

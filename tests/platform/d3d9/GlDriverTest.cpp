@@ -127,12 +127,8 @@ TEST_F(GlDriverTest, WithoutS3tcDxtTexturesAreDecodedForTheDriver) {
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (s3tc ? " with S3TC" : " without S3TC"));
-      IDirect3DTexture9* texture = nullptr;
-      ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
-      D3DLOCKED_RECT locked;
-      ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-      std::memcpy(locked.pBits, c.block.data(), c.block.size());
-      ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+      IDirect3DTexture9* texture = MakeTextureFromBytes(4, 4, c.format, c.block);
+      ASSERT_NE(texture, nullptr);
       EXPECT_EQ(d3d9test::IsStoredCompressed(device, texture), s3tc);
       device->SetTexture(0, texture);
       ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);

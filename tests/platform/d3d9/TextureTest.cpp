@@ -1,7 +1,6 @@
 // Pixel tests of texturing: orientation, stage operations, filters, formats.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "DeviceFixture.h"
 
@@ -124,12 +123,8 @@ TEST_F(TextureTest, FormatsSampleAsTheirTexels) {
                               {"DXT5", D3DFMT_DXT5, dxt5, 0x80FF0000}};
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.name);
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    std::memcpy(locked.pBits, c.level0.data(), c.level0.size());
-    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    IDirect3DTexture9* texture = MakeTextureFromBytes(4, 4, c.format, c.level0);
+    ASSERT_NE(texture, nullptr);
     device->SetTexture(0, texture);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
     ASSERT_EQ(Draw(ScreenQuad(0, 0, 64, 64, 0xFFFFFFFF), kScreenFvf), D3D_OK);
