@@ -1,7 +1,6 @@
 // Pixel tests of texturing: orientation, stage operations, filters, formats.
 #include <gtest/gtest.h>
 
-
 #include "DeviceFixture.h"
 
 using d3d9test::ReadPixel;
