@@ -143,14 +143,9 @@ void SaveText(const std::string& path, const std::string& text) {
 }
 
 Bytes TinyTga() {
-  Bytes bytes(18, 0);
-  bytes[2] = 2;  // uncompressed true-colour
-  bytes[12] = 2;
-  bytes[14] = 2;
-  bytes[16] = 24;
-  const uint8_t pixels[] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
-  bytes.insert(bytes.end(), pixels, pixels + sizeof pixels);
-  return bytes;
+  // 18-byte header (uncompressed true-colour, 2 x 2, 24 bits), then four BGR texels.
+  return Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
+               0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
 }
 
 SampleModel MakeSampleModel() {
