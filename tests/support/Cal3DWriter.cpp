@@ -144,8 +144,7 @@ void SaveText(const std::string& path, const std::string& text) {
 
 Bytes TinyTga() {
   // 18-byte header (uncompressed true-colour, 2 x 2, 24 bits), then four BGR texels.
-  return Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
-               0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+  return Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
 }
 
 SampleModel MakeSampleModel() {
