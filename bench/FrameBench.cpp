@@ -24,6 +24,7 @@
 #include "models/ModelFactory.h"
 #include "platform/d3d9/D3D9TestControl.h"
 #include "platform/window/Win32Window.h"
+#include "sample/Sample.h"
 #include "support/FakeCore.h"
 #include "support/OffscreenGraphics.h"
 
@@ -103,12 +104,7 @@ class DemoScene {
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     static_cast<IModel*>(scene)->SetMatrix(identity);
-    light.Type = D3DLIGHT_POINT;
-    light.Diffuse = {0.7f, 0.7f, 0.7f, 1.0f};
-    light.Specular = {0.3f, 0.3f, 0.3f, 1.0f};
-    light.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-    light.Range = 1000.0f;
-    light.Attenuation0 = 1.0f;
+    light = SampleLight();
     const float angle = 0.7f;
     light.Position = {150.0f * std::sin(angle), 150.0f, 150.0f * std::cos(angle)};
     ready = true;

@@ -19,17 +19,6 @@ namespace {
 
 constexpr char kLogSource[] = "main";
 
-D3DLIGHT9 SampleLight() {
-  D3DLIGHT9 light{};
-  light.Type = D3DLIGHT_POINT;
-  light.Diffuse = {0.7f, 0.7f, 0.7f, 1.0f};
-  light.Specular = {0.3f, 0.3f, 0.3f, 1.0f};
-  light.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-  light.Range = 1000.0f;
-  light.Attenuation0 = 1.0f;
-  return light;
-}
-
 // "FPS=" and the rate, cut to eight characters: FPS=59.8. Written into the
 // String in place, whose buffer is kept from frame to frame.
 void FrameRateText(float fps, String* out) {
@@ -137,6 +126,17 @@ HRESULT Frame(SampleObjects& o, SampleClock& clock, D3DLIGHT9& light, FrameTexts
 }
 
 }  // namespace
+
+D3DLIGHT9 SampleLight() {
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_POINT;
+  light.Diffuse = {0.7f, 0.7f, 0.7f, 1.0f};
+  light.Specular = {0.3f, 0.3f, 0.3f, 1.0f};
+  light.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Range = 1000.0f;
+  light.Attenuation0 = 1.0f;
+  return light;
+}
 
 HRESULT SampleStartUp(SampleObjects& objects) {
   LogScope scope(nullptr, "main()");

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/base/WinTypes.h"
+#include "platform/d3d9/D3D9Types.h"
 
 class ICore;
 class IGraphics;
@@ -27,6 +28,8 @@ struct SampleClock {
   unsigned renderedFrames = 0;
 };
 
+// The demo's point light; the main loop moves it on a circle.
+D3DLIGHT9 SampleLight();
 // Makes the managers, the park scene and the font; the first failure is
 // logged and returned, with what was made left in objects.
 HRESULT SampleStartUp(SampleObjects& objects);

@@ -110,13 +110,8 @@ HRESULT D3D9Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
   }
   if (hr == S_OK && length > kMaxBufferBytes) hr = D3DERR_OUTOFVIDEOMEMORY;
   if (hr == S_OK) {
-    std::unique_ptr<D3D9VertexBuffer> buffer;
-    try {
-      buffer.reset(new D3D9VertexBuffer(this, length, usage, pool));
-    } catch (const std::bad_alloc&) {
-      hr = OutOfMemory(pool);
-    }
-    if (hr == S_OK && !buffer->Allocated()) hr = OutOfMemory(pool);
+    std::unique_ptr<D3D9VertexBuffer> buffer(new (std::nothrow) D3D9VertexBuffer(this, length, usage, pool));
+    if (buffer == nullptr || !buffer->Allocated()) hr = OutOfMemory(pool);
     IDirect3DVertexBuffer9* made = buffer.get();
     if (hr == S_OK) hr = Adopt(std::move(buffer), made);
     if (hr == S_OK) *out = made;
@@ -135,13 +130,8 @@ HRESULT D3D9Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
   }
   if (hr == S_OK && length > kMaxBufferBytes) hr = D3DERR_OUTOFVIDEOMEMORY;
   if (hr == S_OK) {
-    std::unique_ptr<D3D9IndexBuffer> buffer;
-    try {
-      buffer.reset(new D3D9IndexBuffer(this, length, usage, format, pool));
-    } catch (const std::bad_alloc&) {
-      hr = OutOfMemory(pool);
-    }
-    if (hr == S_OK && !buffer->Allocated()) hr = OutOfMemory(pool);
+    std::unique_ptr<D3D9IndexBuffer> buffer(new (std::nothrow) D3D9IndexBuffer(this, length, usage, format, pool));
+    if (buffer == nullptr || !buffer->Allocated()) hr = OutOfMemory(pool);
     IDirect3DIndexBuffer9* made = buffer.get();
     if (hr == S_OK) hr = Adopt(std::move(buffer), made);
     if (hr == S_OK) *out = made;

@@ -11,6 +11,7 @@
 
 #include "StencilShadowTestSupport.h"
 #include "models/ModelFactory.h"
+#include "sample/Sample.h"
 
 namespace {
 
@@ -178,11 +179,9 @@ GroundTone ToneOf(IDirect3DDevice9* device, const std::vector<const GroundPoint*
 }
 
 // The light the sample moves over the park.
-D3DLIGHT9 SampleLight(const D3DXVECTOR3& at) {
-  D3DLIGHT9 light = PointLight(at.x, at.y, at.z);
-  light.Diffuse = {0.7f, 0.7f, 0.7f, 1.0f};
-  light.Specular = {0.3f, 0.3f, 0.3f, 1.0f};
-  light.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+D3DLIGHT9 SampleLightAt(const D3DXVECTOR3& at) {
+  D3DLIGHT9 light = SampleLight();
+  light.Position = {at.x, at.y, at.z};
   return light;
 }
 
@@ -245,7 +244,7 @@ TEST_F(ParkGroundTest, LitGroundIsClearlyBrighterThanShadowedGroundAndNotClipped
   for (float angle : {0.3f, 2.4f}) {
     const D3DXVECTOR3 at(150 * std::cos(angle), 150, 150 * std::sin(angle));
     SCOPED_TRACE("light at " + std::to_string(at.x) + ", " + std::to_string(at.z));
-    const D3DLIGHT9 light = SampleLight(at);
+    const D3DLIGHT9 light = SampleLightAt(at);
     ASSERT_EQ(graphics->SetLight(0, true, &light), S_OK);
     ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK);
     const GroundClasses classes = Classify(at);
@@ -263,7 +262,7 @@ TEST_F(ParkGroundTest, LitGroundIsClearlyBrighterThanShadowedGroundAndNotClipped
 TEST_F(ParkGroundTest, StandardPathShowsTheFallOffWithoutClipping) {
   ASSERT_EQ(graphics->SetStencilShadow(false), S_OK);
   const D3DXVECTOR3 at(150 * std::cos(4.3f), 150, 150 * std::sin(4.3f));
-  const D3DLIGHT9 light = SampleLight(at);
+  const D3DLIGHT9 light = SampleLightAt(at);
   ASSERT_EQ(graphics->SetLight(0, true, &light), S_OK);
   ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK);
   std::vector<const GroundPoint*> under, far, all;
