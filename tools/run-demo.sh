@@ -11,11 +11,18 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 SECONDS_TO_RUN=${DEMO_SECONDS:-10}
-display=:$((90 + $$ % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The X server picks a free display itself and writes its number once it
+# accepts clients, so another server on the machine is never used by mistake.
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT INT TERM
-sleep 1
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$number_file"' EXIT INT TERM
+for _ in $(seq 100); do
+  [ -s "$number_file" ] && break
+  sleep 0.1
+done
+[ -s "$number_file" ] || { echo "Xvfb did not start."; exit 1; }
+display=:$(head -n 1 "$number_file")
 
 DISPLAY=$display ./tessaront-sample > demo-console.txt 2>&1 &
 demo=$!

@@ -295,6 +295,7 @@ BOOL WindowSystem::PeekMessage(MSG* msg, bool remove) {
       if (remove) quitPending = false;
       return TRUE;
     }
+    if (idleHook) idleHook();
     return FALSE;
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ class WindowSystem {
   // Replaces the layer's idea of a window's outer rectangle without a
   // message, as a platform change that was not reported would.
   void SetOuterRect(HWND window, const RECT& outer);
+  // Called each time a peek finds no message waiting: tests use it to act
+  // between the passes of a loop they cannot reach into.
+  void SetIdleHook(std::function<void()> hook) { idleHook = std::move(hook); }
 
  private:
   struct WindowClass {
@@ -84,6 +88,7 @@ class WindowSystem {
   HCURSOR currentCursor = nullptr;
   int cursorCount = 0;         // ShowCursor's display counter
   bool cursorCleared = false;  // SetCursor(NULL) hides the pointer until a cursor is set
+  std::function<void()> idleHook;
 };
 
 // The counter time in nanoseconds (QueryPerformanceCounter).

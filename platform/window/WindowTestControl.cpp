@@ -6,6 +6,7 @@
 
 #include "platform/window/SdlEventHub.h"
 #include "platform/window/WindowHandle.h"
+#include "platform/window/WindowSystem.h"
 
 namespace {
 
@@ -96,5 +97,7 @@ int AddKeyDownListener(std::function<void(WPARAM virtualKey)> listener) {
 }
 
 void RemoveKeyDownListener(int id) { RemoveSdlEventListener(id); }
+
+void SetIdleHook(std::function<void()> hook) { CurrentWindowSystem().SetIdleHook(std::move(hook)); }
 
 }  // namespace windowtest

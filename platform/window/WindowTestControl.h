@@ -31,4 +31,9 @@ bool IsShownBySdl(HWND window);
 int AddKeyDownListener(std::function<void(WPARAM virtualKey)> listener);
 void RemoveKeyDownListener(int id);
 
+// Calls `hook` each time the current window system's message pump finds no
+// message waiting: once per pass of a loop that peeks until the queue is
+// empty. Events the hook pushes come at the next peek. An empty hook removes it.
+void SetIdleHook(std::function<void()> hook);
+
 }  // namespace windowtest
