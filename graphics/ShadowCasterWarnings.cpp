@@ -24,6 +24,10 @@ void ShadowCasterWarnings::Fits(const IGeometry* caster, unsigned light) {
   if (record != nullptr) record->truncatedLights &= ~(uint32_t{1} << light);
 }
 
+void ShadowCasterWarnings::LightOff(unsigned light) {
+  for (unsigned i = 0; i < count; ++i) records[i].truncatedLights &= ~(uint32_t{1} << light);
+}
+
 void ShadowCasterWarnings::Forget(const IGeometry* caster) {
   Record* record = Find(caster);
   if (record == nullptr) return;

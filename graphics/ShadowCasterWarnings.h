@@ -23,6 +23,9 @@ class ShadowCasterWarnings {
   bool FirstTruncated(const IGeometry* caster, unsigned light);
   // The caster's volume for the light fits again.
   void Fits(const IGeometry* caster, unsigned light);
+  // The light is switched off: no volume is built for it any more, so none
+  // of its truncations may keep another light's from being reported.
+  void LightOff(unsigned light);
   void Forget(const IGeometry* caster);
 
  private:

@@ -65,6 +65,8 @@ HRESULT TSGraphics::SetLight(unsigned index, bool enable, const D3DLIGHT9* light
       if (scope.CheckResult("-", TS_AT, device->LightEnable(index, FALSE)) < 0) return TSE_SUBFUNCTION;
     }
     slot->enabled = false;
+    // A truncation seen for this light must not hide later ones.
+    shadowWarnings.LightOff(ShadowLightNumber(slot));
   }
   return S_OK;
 }

@@ -266,9 +266,12 @@ void SceneLoad::LogInfos() {
   const D3DXVECTOR3& low = meta.boundingBoxMin;
   const D3DXVECTOR3& high = meta.boundingBoxMax;
   // "%f" writes every digit of a float: a sign, up to FLT_MAX_10_EXP + 1
-  // digits before the point, the point and six after.
-  constexpr size_t kFloatChars = 1 + (FLT_MAX_10_EXP + 1) + 1 + 6;
-  char box[sizeof "vMin(,,) - vMax(,,)" + 6 * kFloatChars];
+  // digits before the point, the point and six after. The top of the box
+  // starts at -1.0e38f, printed with 38 digits, and only grows: a negative top
+  // has fewer digits than the largest float, a positive one no sign.
+  constexpr size_t kLowChars = 1 + (FLT_MAX_10_EXP + 1) + 1 + 6;
+  constexpr size_t kHighChars = kLowChars - 1;
+  char box[sizeof "vMin(,,) - vMax(,,)" + 3 * kLowChars + 3 * kHighChars];
   std::snprintf(box, sizeof box, "vMin(%f,%f,%f) - vMax(%f,%f,%f)", low.x, low.y, low.z, high.x, high.y, high.z);
   scope.Log(LogType::Info, box, TS_AT);
 }

@@ -3,21 +3,31 @@
 #include <new>
 
 namespace {
-std::size_t failingBytes = 0;
-}
+std::size_t failingArrayBytes = 0;
+std::size_t failingObjectBytes = 0;
 
-void FailNothrowArrayAllocationOf(std::size_t bytes) { failingBytes = bytes; }
-
-// The program's own nothrow array allocation: the throwing one does the work,
-// so every delete[] still meets the allocator it expects.
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
-  if (failingBytes != 0 && bytes == failingBytes) {
-    failingBytes = 0;
+// The throwing allocation does the work, so every delete meets the allocator
+// it expects.
+void* Allocate(std::size_t bytes, bool array, std::size_t* failing) noexcept {
+  if (*failing != 0 && bytes == *failing) {
+    *failing = 0;
     return nullptr;
   }
   try {
-    return ::operator new[](bytes);
+    return array ? ::operator new[](bytes) : ::operator new(bytes);
   } catch (...) {
     return nullptr;
   }
+}
+}  // namespace
+
+void FailNothrowArrayAllocationOf(std::size_t bytes) { failingArrayBytes = bytes; }
+void FailNothrowObjectAllocationOf(std::size_t bytes) { failingObjectBytes = bytes; }
+
+// The program's own non-throwing allocations.
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+  return Allocate(bytes, true, &failingArrayBytes);
+}
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  return Allocate(bytes, false, &failingObjectBytes);
 }

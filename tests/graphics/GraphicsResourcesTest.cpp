@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "AllocationFaults.h"
@@ -186,6 +187,59 @@ TEST_F(GraphicsResourcesTest, AFailedShadowBufferLeavesTheOldOneAndLeaksNothing)
       log.Contains("D3DERR_OUTOFVIDEOMEMORY (0x8876017C), Msg : 'IDirect3DDevice9::CreateVertexBuffer() failed'"));
   EXPECT_TRUE(log.Contains("TSE_SUBFUNCTION (0x87654321), Msg : '-'"));
   a->Release();
+}
+
+TEST_F(GraphicsResourcesTest, AResourceItsListCannotTakeIsReleasedAndNotHandedOut) {
+  WriteTga("listed.tga", 2, 2, 0x0000FF);
+  // A first buffer makes the shadow buffer large enough for the second, so
+  // that only the second's own node is asked for.
+  VB* first = nullptr;
+  ASSERT_EQ(graphics->CreateVB(D3DFVF_XYZ, 10, false, &first), S_OK);
+  struct Case {
+    const char* name;
+    std::size_t nodeBytes;
+    std::function<HRESULT(IObject**)> create;
+  };
+  const Case cases[] = {
+      {"vertex buffer", ListNodeBytes<VB>(),
+       [this](IObject** out) {
+         VB* vb = nullptr;
+         const HRESULT hr = graphics->CreateVB(D3DFVF_XYZ, 10, false, &vb);
+         *out = vb;
+         return hr;
+       }},
+      {"index buffer", ListNodeBytes<IB>(),
+       [this](IObject** out) {
+         IB* ib = nullptr;
+         const HRESULT hr = graphics->CreateIB(9, false, &ib);
+         *out = ib;
+         return hr;
+       }},
+      {"texture", ListNodeBytes<Texture>(),
+       [this](IObject** out) {
+         Texture* texture = nullptr;
+         const HRESULT hr = graphics->CreateTexture("listed.tga", &texture);
+         *out = texture;
+         return hr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const unsigned live = d3d9test::GetLiveResourceCount(Device());
+    log.Clear();
+    IObject* out = nullptr;
+    FailNothrowObjectAllocationOf(c.nodeBytes);
+    EXPECT_EQ(c.create(&out), TSE_SUBFUNCTION);
+    FailNothrowObjectAllocationOf(0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(d3d9test::GetLiveResourceCount(Device()), live);
+    EXPECT_EQ(log.Count("E_OUTOFMEMORY (0x8007000E), Msg : 'Not Enough Memory'"), 1) << log.Text();
+    // Whatever the failure made the manager forget, it can still make one.
+    ASSERT_EQ(c.create(&out), S_OK) << log.Text();
+    EXPECT_EQ(d3d9test::GetLiveResourceCount(Device()), live + 1);
+    EXPECT_EQ(out->Release(), 0u);
+  }
+  first->Release();
 }
 
 TEST_F(GraphicsResourcesTest, IndexBuffersHoldTheirCopyAndTriangles) {

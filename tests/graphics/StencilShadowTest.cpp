@@ -417,6 +417,39 @@ TEST_F(StencilShadowTest, ShadowWarningsLastAsLongAsTheCastersRegistration) {
   EXPECT_EQ(log.Count(noInverse), 1) << log.Text();
 }
 
+TEST_F(StencilShadowTest, ALightSwitchedOffWhileTruncatingLetsTheNextTruncationBeReported) {
+  // Light 0 truncates the caster's volume and is switched off before any
+  // frame shows the volume fitting again; light 1 then comes to truncate it.
+  Mesh m = Square();
+  m.indices = {0, 1, 2, 1, 2, 3};
+  MeshCaster caster(graphics, m);
+  ASSERT_EQ(caster.Register(), S_OK);
+  const D3DLIGHT9 offPlane = PointLight(0.2f, 0.1f, 5), inPlane = PointLight(7, 3, 0);
+  ASSERT_EQ(graphics->SetLight(0, true, &offPlane), S_OK);
+  ASSERT_EQ(graphics->SetLight(1, true, &inPlane), S_OK);
+  ASSERT_EQ(graphics->SetStencilShadow(true), S_OK);
+  const char* truncated = "Warning : \"Shadow volume truncated: too many silhouette edges\"";
+  struct Step {
+    const char* name;
+    unsigned light;
+    bool enable;
+    const D3DLIGHT9* record;
+    int warnings;  // so far
+  };
+  const Step steps[] = {
+      {"light 0 truncates", 0, true, &offPlane, 1},
+      {"light 0 switched off", 0, false, &offPlane, 1},
+      {"light 1 moved off the plane", 1, true, &offPlane, 2},
+  };
+  log.Clear();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_EQ(graphics->SetLight(step.light, step.enable, step.record), S_OK);
+    for (int frame = 0; frame < 2; ++frame) ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK) << log.Text();
+    EXPECT_EQ(log.Count(truncated), step.warnings) << log.Text();
+  }
+}
+
 TEST_F(StencilShadowTest, UnlockingAnIndexBufferLinksItsTriangles) {
   MeshCaster square(graphics, Square());
   const TriangleInfo* t = square.ib->GetTriangleInfos();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "AllocationFaults.h"
 #include "GraphicsTestSupport.h"
 #include "graphics/ShadowDebugFlags.h"
 #include "support/DrawTrace.h"
@@ -63,6 +64,16 @@ TEST_F(GraphicsFrameTest, TheListTakesNoNullAndRemovesTheLatestRegistration) {
   events.clear();
   ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK);
   EXPECT_EQ(Order(), "A.Update B.Update A.Render B.Render ");
+}
+
+TEST_F(GraphicsFrameTest, AGeometryTheListCannotTakeIsRefusedWithoutAnEntry) {
+  FakeModel a(graphics, "A", &events, false);
+  FailNothrowObjectAllocationOf(ListNodeBytes<IGeometry*>());
+  EXPECT_EQ(graphics->AddGeometry(&a), E_FAIL);
+  FailNothrowObjectAllocationOf(0);
+  EXPECT_EQ(log.Text(), "");
+  ASSERT_EQ(graphics->UpdateAndRender(0.0f), S_OK);
+  EXPECT_EQ(Order(), "");
 }
 
 TEST_F(GraphicsFrameTest, TheElapsedTimeMustBeANumberNotBelowZero) {

@@ -76,7 +76,7 @@ TEST(Cal3DAnimationFileTest, RejectsBadFiles) {
       {"key count past the end", [](cal3d::Animation& a) { a.tracks[0].keyCount = 0x7FFFFFFF; }, TSE_SUBFUNCTION,
        "Unexpected End Of File"},
       {"negative key count", [](cal3d::Animation& a) { a.tracks[1].keyCount = -1; }, TSE_SUBFUNCTION,
-       "Not Enough Memory"},
+       "E_OUTOFMEMORY (0x8007000E), Msg : 'Not Enough Memory'"},
   };
   for (const Case& c : cases) {
     cal3d::Animation file = ThreeTracks();

@@ -96,6 +96,17 @@ TEST(Cal3DDescriptionFileTest, BlankAndCommentLinesReadNothing) {
   EXPECT_TRUE(log.Contains("Msg : 'Error while packing the Model model.cfg'"));
 }
 
+TEST(Cal3DDescriptionFileTest, AFailedPackingEndsTheLoad) {
+  cal3d::SaveText("model.cfg", "");
+  FakeGraphics graphics;
+  MetaPtr meta = NewMeta();
+  LogCapture log;
+  EXPECT_EQ(meta->LoadCal3D("model.cfg", &graphics), TSE_SUBFUNCTION);
+  EXPECT_TRUE(log.Contains("E_FAIL (0x80004005), Msg : 'Error while packing the Model model.cfg'")) << log.Text();
+  EXPECT_EQ(graphics.resourceRequests, 0);
+  EXPECT_FALSE(log.Contains("Infos of the Cal3D model")) << log.Text();
+}
+
 TEST(Cal3DDescriptionFileTest, ScalesMultiplyTheTurnedInitialMatrix) {
   struct Case {
     const char* text;

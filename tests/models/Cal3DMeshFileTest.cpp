@@ -123,7 +123,7 @@ TEST(Cal3DMeshFileTest, RejectsBadFiles) {
       {"face count past the end", [](cal3d::Mesh& m) { m.subMeshes[1].faceCount = 0x10000000u; }, TSE_SUBFUNCTION,
        "Unexpected End Of File"},
       {"face count whose index count wraps", [](cal3d::Mesh& m) { m.subMeshes[1].faceCount = 0x55555556u; },
-       TSE_SUBFUNCTION, "Not Enough Memory"},
+       TSE_SUBFUNCTION, "E_OUTOFMEMORY (0x8007000E), Msg : 'Not Enough Memory'"},
   };
   for (const Case& c : cases) {
     cal3d::Mesh mesh = TwoSubMeshes();

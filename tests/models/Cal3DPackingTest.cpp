@@ -265,6 +265,8 @@ TEST(Cal3DPackingTest, RejectsInconsistentModels) {
       EXPECT_EQ(log.Text(), "") << c.name;
     } else {
       EXPECT_TRUE(log.Contains(ErrorText(c.entry))) << c.name << "\n" << log.Text();
+      // The first fault found ends the packing: no later check runs.
+      EXPECT_EQ(log.Count("Error : "), 1) << c.name << "\n" << log.Text();
     }
   }
 }

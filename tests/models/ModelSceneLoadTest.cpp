@@ -143,15 +143,33 @@ TEST_F(SceneTest, FileWithoutMaterialsUsesTheDefaultMaterial) {
 
 TEST_F(SceneTest, TheBoundingBoxEntryHoldsTheLargestCoordinatesWhole) {
   // "%f" writes every digit of a float: 39 before the point for the largest.
+  // The longest entry has a bottom at the most negative float and a top of
+  // 46 characters: the top starts at -1.0e38f (38 digits) and only grows.
   const float big = std::numeric_limits<float>::max();
-  const std::string path = File("huge.3ds");
-  ASSERT_TRUE(SaveWithLib3ds(path, {Plain("M")},
-                             {{"Far", {{-big, -big, -big}, {big, big, big}, {0, 0, 0}}, {{0, 1, 2}}, {"M"}}}));
-  ASSERT_NE(Load(path), nullptr) << log.Text();
-  const std::string low = std::to_string(-big), high = std::to_string(big);
-  EXPECT_TRUE(
-      log.Contains("] vMin(" + low + "," + low + "," + low + ") - vMax(" + high + "," + high + "," + high + ")\n"))
-      << log.Text();
+  struct Case {
+    const char* name;
+    float low, high;  // of every vertex coordinate
+    std::string top;  // of the box, as printed
+  };
+  const Case cases[] = {
+      {"from the most negative to the largest float", -big, big, std::to_string(big)},
+      {"every vertex at the most negative float", -big, -big, std::to_string(-1.0e38f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = File("huge.3ds");
+    ASSERT_TRUE(SaveWithLib3ds(
+        path, {Plain("M")},
+        {{"Far", {{c.low, c.low, c.low}, {c.high, c.high, c.high}, {c.low, c.low, c.low}}, {{0, 1, 2}}, {"M"}}}));
+    log.Clear();
+    ASSERT_NE(Load(path), nullptr) << log.Text();
+    const std::string bottom = std::to_string(c.low);
+    const std::string entry =
+        "vMin(" + bottom + "," + bottom + "," + bottom + ") - vMax(" + c.top + "," + c.top + "," + c.top + ")";
+    EXPECT_EQ(entry.size(), 298u);
+    EXPECT_TRUE(log.Contains("] " + entry + "\n")) << log.Text();
+    ReleaseScenes();
+  }
 }
 
 TEST_F(SceneTest, MaterialColoursAndShininessComeFromTheFile) {

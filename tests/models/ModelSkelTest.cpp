@@ -6,6 +6,7 @@
 #include "SkelAllocationHooks.h"
 #include "SkelTestSupport.h"
 #include "graphics/IB.h"
+#include "graphics/Texture.h"
 #include "graphics/VB.h"
 #include "models/ModelFactory.h"
 #include "models/SkelAnimation.h"
@@ -113,6 +114,34 @@ TEST_F(SkelModelTest, AMissingTextureFailsTheWholeModel) {
   EXPECT_TRUE(log.Contains("ModelSkelMeta '" + description + "' Destroyed"));
   EXPECT_EQ(ModelSkel::GetLiveCount(), 0u);
   EXPECT_EQ(ModelSkel::GetBoneStateCapacity(), 0u);
+}
+
+TEST_F(SkelModelTest, AFailedTextureTableFailsTheWholeModel) {
+  // The sample with enough materials that its texture table has a size of
+  // its own, which the allocation hook picks out.
+  constexpr unsigned kMaterials = 49;
+  cal3d::SaveSampleModel(files.Path());
+  std::string text = "path = " + files.Path() + "/\nskeleton = model.csf\nmesh = model.cmf\n";
+  text += "material = skin.crf\n";
+  for (unsigned m = 1; m < kMaterials; ++m) text += "material = cloth.crf\n";
+  cal3d::SaveText(File("many.cfg"), text);
+  const unsigned live = d3d9test::GetLiveResourceCount(graphics->GetDevice());
+  FailNothrowAllocationOf(sizeof(Texture*) * kMaterials);
+  EXPECT_EQ(Load(File("many.cfg")), nullptr);
+  FailNothrowAllocationOf(0);
+  const std::string& entries = log.Text();
+  const size_t packed = entries.find("] 0 animations and " + std::to_string(kMaterials) + " materials\n");
+  const size_t failed = entries.find(
+      "[ModelSkelMeta::LoadCal3D()] Error : \"Called function return E_OUTOFMEMORY (0x8007000E), Msg : "
+      "'Not Enough Memory'");
+  ASSERT_NE(packed, std::string::npos) << entries;
+  ASSERT_NE(failed, std::string::npos) << entries;
+  EXPECT_LT(packed, failed);
+  EXPECT_TRUE(log.Contains("Msg : 'cal3d<" + File("many.cfg") + "> : Loading failed'")) << entries;
+  EXPECT_FALSE(log.Contains("Texture '")) << entries;
+  EXPECT_EQ(ModelSkel::GetLiveCount(), 0u);
+  // Only the shadow-volume buffer that the vertex buffer brought stays.
+  EXPECT_EQ(d3d9test::GetLiveResourceCount(graphics->GetDevice()), live + 1);
 }
 
 TEST_F(SkelModelTest, AFailedIndexBufferStepFailsTheWholeModel) {
