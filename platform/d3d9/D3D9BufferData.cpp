@@ -31,9 +31,12 @@ HRESULT D3D9BufferData::Lock(UINT offset, UINT size, void** data, DWORD flags) {
   if (size == 0) size = length - offset;  // 0 locks to the end
   if (size > length - offset) return D3DERR_INVALIDCALL;
   if ((flags & D3DLOCK_DISCARD) && !(usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
-  if ((flags & D3DLOCK_DISCARD) && d3d9hooks::DiscardedBuffersFilled())
+  if ((flags & D3DLOCK_DISCARD) && d3d9hooks::DiscardedBuffersFilled()) {
     std::memset(bytes.get(), kDiscardedByte, length);
-  if (dirtyBegin == dirtyEnd) {
+    // Every byte changed: an index buffer's ranges must see the fill outside the locked bytes too.
+    dirtyBegin = 0;
+    dirtyEnd = length;
+  } else if (dirtyBegin == dirtyEnd) {
     dirtyBegin = offset;
     dirtyEnd = offset + size;
   } else {

@@ -1,7 +1,7 @@
 // Vertex and index buffers drawn from OpenGL buffer objects: indexed draws reach
 // the vertices their base vertex, start index and stream offset name; the index
-// range check sees every index; changed contents are drawn; a buffer without
-// memory fails its creation.
+// range check sees every index, a DISCARD fill's too; changed contents are drawn;
+// a buffer without memory fails its creation.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -127,6 +127,31 @@ TEST_F(BufferTest, TheIndexRangeCheckSeesEveryIndexAsLastUnlocked) {
   *static_cast<uint16_t*>(memory) = 2;
   ASSERT_EQ(ib->Unlock(), D3D_OK);
   EXPECT_EQ(DrawIndexed(0, 0, 100), D3D_OK);
+  device->SetIndices(nullptr);
+  device->SetStreamSource(0, nullptr, 0, 0);
+  ib->Release();
+  vb->Release();
+}
+
+TEST_F(BufferTest, TheIndexRangeCheckSeesADiscardFill) {
+  // A DISCARD lock of the first run of 64 indices fills all 192 with 0xCDCD, far
+  // past the three vertices; only the first run is written again.
+  FillDiscardedBuffers(true);
+  ColorVertex vertices[3];
+  Triangle(vertices, kRed, true);
+  IDirect3DVertexBuffer9* vb = MakeVertexBuffer(vertices, sizeof(vertices));
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(device->CreateIndexBuffer(192 * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
+                                      &ib, nullptr),
+            D3D_OK);
+  void* memory = nullptr;
+  ASSERT_EQ(ib->Lock(0, 64 * 2, &memory, D3DLOCK_DISCARD), D3D_OK);
+  for (int i = 0; i < 64; ++i) static_cast<uint16_t*>(memory)[i] = static_cast<uint16_t>(i % 3);
+  ASSERT_EQ(ib->Unlock(), D3D_OK);
+  device->SetStreamSource(0, vb, 0, sizeof(ColorVertex));
+  device->SetIndices(ib);
+  EXPECT_EQ(DrawIndexed(0, 0, 64), D3DERR_INVALIDCALL);  // all 192, whole runs each
+  EXPECT_EQ(DrawIndexed(0, 0, 21), D3D_OK);              // indices 0 - 62, as written
   device->SetIndices(nullptr);
   device->SetStreamSource(0, nullptr, 0, 0);
   ib->Release();
