@@ -78,14 +78,13 @@ void D3D9BufferData::Upload(UINT begin, UINT end) {
   } else if (begin < end) {
     renderer.BufferSubData(target, object, begin, end - begin, bytes.get() + begin);
   }
-  // Still locked, the locked bytes may change again before Unlock.
-  if (lockCount == 0) dirtyBegin = dirtyEnd = 0;
+  dirtyBegin = dirtyEnd = 0;
 }
 
 GLuint D3D9BufferData::Prepare(UINT begin, UINT end) {
   if (!(usage & D3DUSAGE_DYNAMIC)) {
-    // Filled at Unlock; drawn from while still locked (or never locked), it gets what memory holds.
-    if (!stored || lockCount > 0) Upload(dirtyBegin, dirtyEnd);
+    // Filled at Unlock (the device draws from no locked buffer); never locked, it gets what memory holds.
+    if (!stored) Upload(dirtyBegin, dirtyEnd);
     return object;
   }
   if (object == 0) object = renderer.CreateBuffer();
