@@ -223,7 +223,11 @@ HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, co
   draw.rebasedIndices = nullptr;
   draw.elementCount = primitiveCount * VerticesPerPrimitive(primitiveType);
   if (indexed != nullptr && rebased) {
-    indexScratch.resize(draw.elementCount);
+    try {
+      indexScratch.resize(draw.elementCount);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
     for (UINT i = 0; i < draw.elementCount; ++i) {
       indexScratch[i] = static_cast<uint32_t>(indexed->buffer->Index(indexed->startIndex + i) +
                                               static_cast<int64_t>(indexed->baseVertexIndex));
@@ -237,8 +241,7 @@ HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, co
   auto* texture = static_cast<D3D9Texture*>(state.textures[0]);
   draw.texture = texture != nullptr ? texture->GlTexture() : 0;
   draw.textureLevels = texture != nullptr ? texture->GetLevelCount() : 0;
-  renderer->Draw(draw);
-  return D3D_OK;
+  return renderer->Draw(draw);
 }
 
 HRESULT D3D9Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) {
