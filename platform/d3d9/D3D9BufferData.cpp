@@ -31,9 +31,12 @@ HRESULT D3D9BufferData::Lock(UINT offset, UINT size, void** data, DWORD flags) {
   if (size == 0) size = length - offset;  // 0 locks to the end
   if (size > length - offset) return D3DERR_INVALIDCALL;
   if ((flags & D3DLOCK_DISCARD) && !(usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
-  if ((flags & D3DLOCK_DISCARD) && d3d9hooks::DiscardedBuffersFilled())
+  if ((flags & D3DLOCK_DISCARD) && d3d9hooks::DiscardedBuffersFilled()) {
     std::memset(bytes.get(), kDiscardedByte, length);
-  if (dirtyBegin == dirtyEnd) {
+    // Every byte changed: an index buffer's ranges must see the fill outside the locked bytes too.
+    dirtyBegin = 0;
+    dirtyEnd = length;
+  } else if (dirtyBegin == dirtyEnd) {
     dirtyBegin = offset;
     dirtyEnd = offset + size;
   } else {
@@ -75,14 +78,13 @@ void D3D9BufferData::Upload(UINT begin, UINT end) {
   } else if (begin < end) {
     renderer.BufferSubData(target, object, begin, end - begin, bytes.get() + begin);
   }
-  // Still locked, the locked bytes may change again before Unlock.
-  if (lockCount == 0) dirtyBegin = dirtyEnd = 0;
+  dirtyBegin = dirtyEnd = 0;
 }
 
 GLuint D3D9BufferData::Prepare(UINT begin, UINT end) {
   if (!(usage & D3DUSAGE_DYNAMIC)) {
-    // Filled at Unlock; drawn from while still locked (or never locked), it gets what memory holds.
-    if (!stored || lockCount > 0) Upload(dirtyBegin, dirtyEnd);
+    // Filled at Unlock (the device draws from no locked buffer); never locked, it gets what memory holds.
+    if (!stored) Upload(dirtyBegin, dirtyEnd);
     return object;
   }
   if (object == 0) object = renderer.CreateBuffer();

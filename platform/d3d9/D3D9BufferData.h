@@ -25,6 +25,8 @@ class D3D9BufferData {
   bool Allocated() const { return bytes != nullptr; }
   UINT Length() const { return length; }
   const BYTE* Bytes() const { return bytes.get(); }
+  // An outstanding Lock: the memory may be changing and is not yet in the object.
+  bool Locked() const { return lockCount > 0; }
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
   // On the last Unlock, the bytes locked since the last one: [begin, end).
   HRESULT Unlock(UINT* begin = nullptr, UINT* end = nullptr);

@@ -106,6 +106,9 @@ class D3D9Device final : public IDirect3DDevice9 {
   HRESULT Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const IndexedDraw* indexed, UINT startVertex,
                UINT vertexCount);
   HRESULT CheckDraw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount) const;
+  // D3DERR_INVALIDCALL, said on the debugger output, while stream 0's vertex buffer or
+  // the index buffer is locked: their contents and index ranges settle only at Unlock.
+  HRESULT CheckBuffersUnlocked(const char* callName) const;
   // Records a new resource under the address of the interface handed out, and gives it its
   // device reference; E_OUTOFMEMORY, with the resource destroyed, when no record can be made.
   HRESULT Adopt(std::unique_ptr<D3D9Resource> resource, const void* interfaceAddress);

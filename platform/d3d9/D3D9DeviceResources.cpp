@@ -1,7 +1,9 @@
 // Resource creation, bindings and draws of the device.
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
+#include "platform/base/DebugOutput.h"
 #include "platform/d3d9/D3D9Device.h"
 #include "platform/d3d9/D3D9Hooks.h"
 #include "platform/d3d9/D3D9IndexBuffer.h"
@@ -174,6 +176,22 @@ HRESULT D3D9Device::CheckDraw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCoun
   return D3D_OK;
 }
 
+HRESULT D3D9Device::CheckBuffersUnlocked(const char* callName) const {
+  auto* vertices = static_cast<D3D9VertexBuffer*>(state.streams[0].buffer);
+  auto* indices = static_cast<D3D9IndexBuffer*>(state.indices);
+  const char* locked = nullptr;
+  if (vertices != nullptr && vertices->Data().Locked()) {
+    locked = "the vertex buffer on stream 0";
+  } else if (indices != nullptr && indices->Data().Locked()) {
+    locked = "the index buffer";
+  }
+  if (locked == nullptr) return D3D_OK;
+  char entry[128];
+  std::snprintf(entry, sizeof(entry), "Direct3D9: (ERROR) : %s: %s is locked\n", callName, locked);
+  OutputDebugStringA(entry);
+  return D3DERR_INVALIDCALL;
+}
+
 HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const IndexedDraw* indexed,
                          UINT startVertex, UINT vertexCount) {
   const D3D9StreamBinding& stream = state.streams[0];
@@ -205,7 +223,11 @@ HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, co
   draw.rebasedIndices = nullptr;
   draw.elementCount = primitiveCount * VerticesPerPrimitive(primitiveType);
   if (indexed != nullptr && rebased) {
-    indexScratch.resize(draw.elementCount);
+    try {
+      indexScratch.resize(draw.elementCount);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
     for (UINT i = 0; i < draw.elementCount; ++i) {
       indexScratch[i] = static_cast<uint32_t>(indexed->buffer->Index(indexed->startIndex + i) +
                                               static_cast<int64_t>(indexed->baseVertexIndex));
@@ -219,13 +241,13 @@ HRESULT D3D9Device::Draw(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, co
   auto* texture = static_cast<D3D9Texture*>(state.textures[0]);
   draw.texture = texture != nullptr ? texture->GlTexture() : 0;
   draw.textureLevels = texture != nullptr ? texture->GetLevelCount() : 0;
-  renderer->Draw(draw);
-  return D3D_OK;
+  return renderer->Draw(draw);
 }
 
 HRESULT D3D9Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) {
   HRESULT hr = Gate(Call::DrawPrimitive);
   if (hr == S_OK) hr = CheckDraw(primitiveType, primitiveCount);
+  if (hr == S_OK) hr = CheckBuffersUnlocked("DrawPrimitive");
   if (hr == S_OK) {
     hr =
         Draw(primitiveType, primitiveCount, nullptr, startVertex, primitiveCount * VerticesPerPrimitive(primitiveType));
@@ -241,6 +263,7 @@ HRESULT D3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT bas
   HRESULT hr = Gate(Call::DrawIndexedPrimitive);
   if (hr == S_OK) hr = CheckDraw(primitiveType, primitiveCount);
   if (hr == S_OK && state.indices == nullptr) hr = D3DERR_INVALIDCALL;
+  if (hr == S_OK) hr = CheckBuffersUnlocked("DrawIndexedPrimitive");
   if (hr == S_OK) {
     // minVertexIndex and numVertices are hints; the indices themselves are checked.
     auto* buffer = static_cast<D3D9IndexBuffer*>(state.indices);

@@ -190,8 +190,13 @@ bool GlRenderer::SetBackBuffer(UINT newWidth, UINT newHeight, bool newDepthStenc
   opaqueAlpha = newOpaqueAlpha;
   toWindow = WindowFramebufferFits(width, height, depthStencil, opaqueAlpha, keptAfterPresent);
   if (toWindow) {
-    WindowsInUse().insert(window);
-  } else {
+    try {
+      WindowsInUse().insert(window);
+    } catch (const std::bad_alloc&) {
+      toWindow = false;  // without the record, a framebuffer object: it fits every back buffer
+    }
+  }
+  if (!toWindow) {
     call(gl.GenFramebuffers, 1, &framebuffer);
     cache.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     call(gl.GenRenderbuffers, 1, &colorBuffer);

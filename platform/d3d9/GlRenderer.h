@@ -52,7 +52,8 @@ class GlRenderer {
   // Whether the back buffer is the window's own framebuffer.
   bool RendersToWindow() const { return toWindow; }
   void Clear(DWORD flags, D3DCOLOR color, float z, DWORD stencil);
-  void Draw(const GlDraw& draw);
+  // E_OUTOFMEMORY, with nothing drawn, when the draw's scratch memory cannot be had.
+  HRESULT Draw(const GlDraw& draw);
   // Shows the back buffer in the window: a swap, after a copy from the framebuffer object if there is one.
   void Present(int swapInterval);
 
@@ -103,7 +104,8 @@ class GlRenderer {
   void ApplyTransformsAndLights(const D3D9StateBlock& state, const FvfLayout& layout);
   void ApplyTexture(const GlDraw& draw);
   void SetArrays(const GlDraw& draw, uintptr_t origin);
-  void ConvertPretransformed(const GlDraw& draw, const BYTE* first, UINT count);
+  // False when there is no memory for the converted positions.
+  bool ConvertPretransformed(const GlDraw& draw, const BYTE* first, UINT count);
   void ForgetBuffersDrawnInto(const D3D9StateBlock& state);
   bool ReadRect(GLuint framebuffer, GLenum readBuffer, int limitWidth, int limitHeight, int x, int y, int width,
                 int height, GLenum format, GLenum type, size_t pixelBytes, void* out);

@@ -1,6 +1,7 @@
 // Turning the Direct3D state block into OpenGL state, and the draws.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/d3d9/D3D9BufferData.h"
 #include "platform/d3d9/D3D9Hooks.h"
@@ -333,10 +334,14 @@ void GlRenderer::ApplyTexture(const GlDraw& draw) {
               GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA);
 }
 
-void GlRenderer::ConvertPretransformed(const GlDraw& draw, const BYTE* first, UINT count) {
+bool GlRenderer::ConvertPretransformed(const GlDraw& draw, const BYTE* first, UINT count) {
   // x, y are pixels with y down, z in [0, 1], rhw = 1 / w: rebuilt as clip coordinates
   // so that the rasteriser interpolates with the vertex's w.
-  clipPositions.resize(static_cast<size_t>(count) * 4);
+  try {
+    clipPositions.resize(static_cast<size_t>(count) * 4);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   float pixelWidth = 2.0f / static_cast<float>(width);
   float pixelHeight = 2.0f / static_cast<float>(height);
   for (UINT i = 0; i < count; ++i) {
@@ -348,6 +353,7 @@ void GlRenderer::ConvertPretransformed(const GlDraw& draw, const BYTE* first, UI
     target[2] = (2.0f * source[2] - 1.0f) * w;
     target[3] = w;
   }
+  return true;
 }
 
 void GlRenderer::SetArrays(const GlDraw& draw, uintptr_t origin) {
@@ -396,7 +402,7 @@ void GlRenderer::ForgetBuffersDrawnInto(const D3D9StateBlock& state) {
   if (depthStencil && rs[D3DRS_STENCILENABLE] && stencilWrites) stencilKnown = false;
 }
 
-void GlRenderer::Draw(const GlDraw& draw) {
+HRESULT GlRenderer::Draw(const GlDraw& draw) {
   MakeCurrent();
   cache.BindFramebuffer(GL_FRAMEBUFFER, BackBufferName());
   cache.Viewport(static_cast<GLsizei>(width), static_cast<GLsizei>(height));
@@ -413,10 +419,10 @@ void GlRenderer::Draw(const GlDraw& draw) {
     bool indexed = draw.indices != nullptr || draw.rebasedIndices != nullptr;
     if (!indexed) {
       vertex0 += static_cast<size_t>(first) * draw.stride;
-      ConvertPretransformed(draw, vertex0, draw.vertexEnd - first);
+      if (!ConvertPretransformed(draw, vertex0, draw.vertexEnd - first)) return E_OUTOFMEMORY;
       first = 0;
-    } else {
-      ConvertPretransformed(draw, vertex0, draw.vertexEnd);
+    } else if (!ConvertPretransformed(draw, vertex0, draw.vertexEnd)) {
+      return E_OUTOFMEMORY;
     }
     cache.BindBuffer(GL_ARRAY_BUFFER, 0);
     origin = reinterpret_cast<uintptr_t>(vertex0);
@@ -447,4 +453,5 @@ void GlRenderer::Draw(const GlDraw& draw) {
   }
   ForgetBuffersDrawnInto(*draw.state);
   d3d9hooks::CheckGlError("Draw");
+  return D3D_OK;
 }

@@ -1,5 +1,7 @@
 #include "platform/d3d9/GlStateCache.h"
 
+#include <new>
+
 namespace {
 
 constexpr GLenum kCapNames[GlStateCache::kLight0] = {GL_CULL_FACE, GL_DEPTH_TEST, GL_DEPTH_CLAMP,    GL_STENCIL_TEST,
@@ -95,7 +97,16 @@ void GlStateCache::BindTexture(GLuint name) {
 
 void GlStateCache::TextureFilters(GLuint name, GLint minFilter, GLint magFilter) {
   auto found = textureFilters.find(name);
-  if (found == textureFilters.end()) found = textureFilters.emplace(name, Filters{0, 0}).first;
+  if (found == textureFilters.end()) {
+    try {
+      found = textureFilters.emplace(name, Filters{0, 0}).first;
+    } catch (const std::bad_alloc&) {
+      // Not remembered, the filters go out at every draw: they are still the ones asked for.
+      call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+      call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+      return;
+    }
+  }
   if (found->second.minFilter != minFilter) call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
   if (found->second.magFilter != magFilter) call(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
   found->second = {minFilter, magFilter};

@@ -1,14 +1,16 @@
 // Vertex and index buffers drawn from OpenGL buffer objects: indexed draws reach
 // the vertices their base vertex, start index and stream offset name; the index
-// range check sees every index; changed contents are drawn; a buffer without
-// memory fails its creation.
+// range check sees every index, a DISCARD fill's too; changed contents are drawn;
+// no draw reads a locked buffer; a buffer without memory fails its creation.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DeviceFixture.h"
 #include "support/AllocationProbe.h"
+#include "support/LogCapture.h"
 
 using namespace d3d9test;
 
@@ -127,6 +129,95 @@ TEST_F(BufferTest, TheIndexRangeCheckSeesEveryIndexAsLastUnlocked) {
   *static_cast<uint16_t*>(memory) = 2;
   ASSERT_EQ(ib->Unlock(), D3D_OK);
   EXPECT_EQ(DrawIndexed(0, 0, 100), D3D_OK);
+  device->SetIndices(nullptr);
+  device->SetStreamSource(0, nullptr, 0, 0);
+  ib->Release();
+  vb->Release();
+}
+
+TEST_F(BufferTest, TheIndexRangeCheckSeesADiscardFill) {
+  // A DISCARD lock of the first run of 64 indices fills all 192 with 0xCDCD, far
+  // past the three vertices; only the first run is written again.
+  FillDiscardedBuffers(true);
+  ColorVertex vertices[3];
+  Triangle(vertices, kRed, true);
+  IDirect3DVertexBuffer9* vb = MakeVertexBuffer(vertices, sizeof(vertices));
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(device->CreateIndexBuffer(192 * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
+                                      &ib, nullptr),
+            D3D_OK);
+  void* memory = nullptr;
+  ASSERT_EQ(ib->Lock(0, 64 * 2, &memory, D3DLOCK_DISCARD), D3D_OK);
+  for (int i = 0; i < 64; ++i) static_cast<uint16_t*>(memory)[i] = static_cast<uint16_t>(i % 3);
+  ASSERT_EQ(ib->Unlock(), D3D_OK);
+  device->SetStreamSource(0, vb, 0, sizeof(ColorVertex));
+  device->SetIndices(ib);
+  EXPECT_EQ(DrawIndexed(0, 0, 64), D3DERR_INVALIDCALL);  // all 192, whole runs each
+  EXPECT_EQ(DrawIndexed(0, 0, 21), D3D_OK);              // indices 0 - 62, as written
+  device->SetIndices(nullptr);
+  device->SetStreamSource(0, nullptr, 0, 0);
+  ib->Release();
+  vb->Release();
+}
+
+TEST_F(BufferTest, NoDrawReadsALockedBuffer) {
+  // Direct3D refuses both draws while the vertex buffer on stream 0 or the index
+  // buffer is locked. Locked, index 5 names vertex 60000: the range of the first
+  // 64 indices is the one of the last Unlock, so a draw now would read past the
+  // three vertices.
+  ColorVertex vertices[3];
+  Triangle(vertices, kRed, true);
+  IDirect3DVertexBuffer9* vb = MakeVertexBuffer(vertices, sizeof(vertices));
+  std::vector<uint16_t> indices(66);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint16_t>(i % 3);
+  IDirect3DIndexBuffer9* ib = MakeIndexBuffer(indices.data(), static_cast<UINT>(indices.size() * 2));
+  ASSERT_NE(vb, nullptr);
+  ASSERT_NE(ib, nullptr);
+  device->SetStreamSource(0, vb, 0, sizeof(ColorVertex));
+  device->SetIndices(ib);
+  struct LockCase {
+    const char* name;
+    bool indicesLocked;  // else the vertex buffer is
+    bool indexed;
+    const char* entry;
+  };
+  const LockCase cases[] = {
+      {"vertex buffer, DrawPrimitive", false, false,
+       "Direct3D9: (ERROR) : DrawPrimitive: the vertex buffer on stream 0 is locked\n"},
+      {"vertex buffer, DrawIndexedPrimitive", false, true,
+       "Direct3D9: (ERROR) : DrawIndexedPrimitive: the vertex buffer on stream 0 is locked\n"},
+      {"index buffer, DrawPrimitive", true, false, "Direct3D9: (ERROR) : DrawPrimitive: the index buffer is locked\n"},
+      {"index buffer, DrawIndexedPrimitive", true, true,
+       "Direct3D9: (ERROR) : DrawIndexedPrimitive: the index buffer is locked\n"},
+  };
+  auto draw = [&](bool indexed) {
+    device->BeginScene();
+    HRESULT hr = indexed ? device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 22)
+                         : device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+    device->EndScene();
+    return hr;
+  };
+  for (const LockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0), D3D_OK);
+    void* memory = nullptr;
+    if (c.indicesLocked) {
+      ASSERT_EQ(ib->Lock(0, 0, &memory, 0), D3D_OK);
+      static_cast<uint16_t*>(memory)[5] = 60000;
+    } else {
+      ASSERT_EQ(vb->Lock(0, 0, &memory, 0), D3D_OK);
+    }
+    {
+      LogCapture log;
+      EXPECT_EQ(draw(c.indexed), D3DERR_INVALIDCALL);
+      EXPECT_EQ(log.Text(), c.entry);
+    }
+    EXPECT_EQ(ReadPixel(device, 32, 32), kBlack);
+    if (c.indicesLocked) static_cast<uint16_t*>(memory)[5] = 2;
+    ASSERT_EQ(c.indicesLocked ? ib->Unlock() : vb->Unlock(), D3D_OK);
+    EXPECT_EQ(draw(c.indexed), D3D_OK);
+    EXPECT_EQ(ReadPixel(device, 32, 32), kRed);
+  }
   device->SetIndices(nullptr);
   device->SetStreamSource(0, nullptr, 0, 0);
   ib->Release();

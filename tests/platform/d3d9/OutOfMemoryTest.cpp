@@ -91,6 +91,75 @@ TEST_F(OutOfMemoryTest, ResourcesStatesAndLightsAnswerOutOfMemory) {
   FailEachAllocation(device, steps);
 }
 
+TEST_F(OutOfMemoryTest, DrawsAndResetAnswerOutOfMemory) {
+  // Each draw runs once first with one triangle, so that the driver has compiled
+  // what it needs and the step's two triangles have to grow the device's scratch.
+  Unlit();
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  std::vector<ScreenVertex> quad = ScreenQuad(8, 8, 56, 56, 0xFFFF0000);
+  IDirect3DVertexBuffer9* screen = MakeVertexBuffer(quad.data(), static_cast<UINT>(quad.size() * sizeof(ScreenVertex)));
+  std::vector<ColorVertex> colored = FullQuad(0xFF00FF00, 0.5f);
+  IDirect3DVertexBuffer9* vertices =
+      MakeVertexBuffer(colored.data(), static_cast<UINT>(colored.size() * sizeof(ColorVertex)));
+  // With base vertex -6 before the stream's start, the indices are rebased on the CPU.
+  const uint16_t rebased[6] = {6, 7, 8, 9, 10, 11};
+  IDirect3DIndexBuffer9* indices = nullptr;
+  ASSERT_EQ(device->CreateIndexBuffer(sizeof(rebased), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices,
+                                      nullptr),
+            D3D_OK);
+  void* memory = nullptr;
+  ASSERT_EQ(indices->Lock(0, 0, &memory, 0), D3D_OK);
+  std::memcpy(memory, rebased, sizeof(rebased));
+  ASSERT_EQ(indices->Unlock(), D3D_OK);
+  IDirect3DTexture9* warmUp = MakeTexture(2, 2, std::vector<D3DCOLOR>(4, 0xFFFFFFFF));
+  IDirect3DTexture9* texture = MakeTexture(2, 2, std::vector<D3DCOLOR>(4, 0xFFFFFFFF));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(vertices, nullptr);
+  ASSERT_NE(warmUp, nullptr);
+  ASSERT_NE(texture, nullptr);
+  device->SetIndices(indices);
+  auto drawScreen = [&](IDirect3DTexture9* stageTexture, UINT triangles) {
+    device->SetFVF(kScreenFvf);
+    device->SetStreamSource(0, screen, 0, sizeof(ScreenVertex));
+    device->SetTexture(0, stageTexture);
+    return device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
+  };
+  auto drawRebased = [&](UINT triangles) {
+    device->SetFVF(kColorFvf);
+    device->SetStreamSource(0, vertices, 0, sizeof(ColorVertex));
+    device->SetTexture(0, nullptr);
+    return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -6, 0, 6, 0, triangles);
+  };
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  ASSERT_EQ(drawScreen(nullptr, 1), D3D_OK);
+  ASSERT_EQ(drawScreen(warmUp, 1), D3D_OK);
+  ASSERT_EQ(drawRebased(1), D3D_OK);
+  const std::vector<Step> draws = {
+      {"pre-transformed vertices", [&] { return drawScreen(nullptr, 2); }, [] {}},
+      {"rebased indices", [&] { return drawRebased(2); }, [] {}},
+      {"a texture new to the renderer", [&] { return drawScreen(texture, 2); }, [] {}},
+  };
+  FailEachAllocation(device, draws);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  device->SetTexture(0, nullptr);
+  device->SetStreamSource(0, nullptr, 0, 0);
+  device->SetIndices(nullptr);
+  texture->Release();
+  warmUp->Release();
+  indices->Release();
+  vertices->Release();
+  screen->Release();
+
+  // A Reset that cannot note the window's framebuffer as taken still makes a back buffer.
+  D3DPRESENT_PARAMETERS parameters = SmallPresentParameters(true);
+  const std::vector<Step> reset = {
+      {"Reset", [&] { return device->Reset(&parameters); }, [] {}},
+  };
+  FailEachAllocation(device, reset);
+  EXPECT_EQ(device->Reset(&parameters), D3D_OK);
+  EXPECT_TRUE(RendersToWindow(device));
+}
+
 TEST_F(OutOfMemoryTest, ADxtLevelDecodedForTheDriverAnswersOutOfMemory) {
   HideGlExtension("GL_EXT_texture_compression_s3tc");
   Recreate(SmallPresentParameters(true));
