@@ -12,6 +12,7 @@ using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 using Sync = int (*)(Display*, Bool);
 
+bool installed = false;
 ErrorHandler previousHandler = nullptr;
 Sync sync = nullptr;
 
@@ -31,7 +32,7 @@ Window X11WindowOf(SDL_Window* window, Display** display) {
 }
 
 // A window of ours that is no drawable any more was destroyed by another
-// client: the driver's drawing into it fails so until the close path ends.
+// client; the OpenGL driver presents into it until the close path has run.
 int IgnoreDestroyedWindowErrors(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow) return 0;
   if (error->error_code == BadDrawable && OwnWindows().count(error->resourceid) != 0) return 0;
@@ -41,7 +42,6 @@ int IgnoreDestroyedWindowErrors(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void TolerateDestroyedX11Windows() {
-  static bool installed = false;
   if (installed) return;
   // SDL loads Xlib itself at run time; the engine does not link it.
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
@@ -57,6 +57,7 @@ void TolerateDestroyedX11Windows() {
 }
 
 void RegisterX11Window(SDL_Window* window) {
+  if (!installed) return;  // only the handler asks
   Window x11Window = X11WindowOf(window, nullptr);
   if (x11Window != None) OwnWindows().insert(x11Window);
 }

@@ -14,7 +14,8 @@ struct SDL_Window;
 void TolerateDestroyedX11Windows();
 
 // Counts window among our windows for the handler above, until
-// DestroySdlWindow. Nothing when window is no X11 window.
+// DestroySdlWindow. Nothing when window is no X11 window or the handler is
+// not in place.
 void RegisterX11Window(SDL_Window* window);
 
 // Whether event says that the X window behind window was destroyed.
