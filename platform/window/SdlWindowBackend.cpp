@@ -99,6 +99,7 @@ bool SdlWindowBackend::OpenNative(WindowRecord& window, const RECT& client) {
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   }
   if (sdlWindow == nullptr) return false;
+  RegisterX11Window(sdlWindow);
   window.sdlWindow = sdlWindow;
   windowsById[SDL_GetWindowID(sdlWindow)] = &window;
   return true;

@@ -2,10 +2,13 @@
 # The real demo on a real X server: it starts, draws while keys are pressed
 # and the mouse drags, and ends on Escape with a clean log. A screenshot with
 # stencil shadows must differ from one in the standard path on the ground.
-# Usage: demo-smoke.sh SAMPLE DATA_DIR
+# With "destroy", another X client destroys the window while the demo draws
+# instead, and the demo must end as cleanly, by the close path.
+# Usage: demo-smoke.sh SAMPLE DATA_DIR [destroy]
 set -eu
 sample=$1
 data=$2
+mode=${3:-keys}
 for tool in Xvfb xdotool import compare; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -47,6 +50,39 @@ demo=$!
 window=$(timeout 60 xdotool search --sync --name '^Tessaront Sample$' | head -n 1) || fail "no window"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
+# The end of every run: the demo returned 0 and its log tells of a whole shutdown.
+check_clean_end() {
+  status=0
+  for _ in $(seq 100); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
+  wait "$demo" || status=$?
+  demo=""
+  [ "$status" -eq 0 ] || { cat console.txt | tail -n 30; fail "the demo returned $status"; }
+
+  previous=0
+  for line in "Create Core Engine..." "Create Graphics Engine..." "Create Input Engine..." \
+      "Create Geometries..." "Main Loop..." "Average FPS == " "End Of the App; Release..." \
+      "Graphics Engine correctly shutdown" "Input Engine correctly shutdown" \
+      "Tessaront Engine correctly shutdown" "[main()] EOF"; do
+    at=$(grep -nF -- "$line" log.txt | head -n 1 | cut -d: -f1)
+    [ -n "$at" ] || fail "log.txt lacks: $line"
+    [ "$at" -gt "$previous" ] || fail "log.txt has out of order: $line"
+    previous=$at
+  done
+  if grep -q "Error : " log.txt; then fail "log.txt holds an error entry"; fi
+  if grep -q "ERROR: \(Address\|Leak\)Sanitizer" console.txt; then cat console.txt | tail -n 40; fail "sanitizer report"; fi
+}
+
+if [ "$mode" = destroy ]; then
+  sleep 3
+  # xdotool destroys the window (XDestroyWindow, on its own connection) while
+  # the demo draws into it.
+  xdotool windowclose "$window"
+  check_clean_end
+  if grep -qF "Average FPS == 0.000000" log.txt; then fail "the demo drew no frame before its window went"; fi
+  echo "passed: the demo ended cleanly after its window was destroyed"
+  exit 0
+fi
+
 # A key held for a few frames; toggles act on the second frame they see it.
 hold() {
   xdotool keydown "$1"
@@ -73,22 +109,5 @@ xdotool mousemove --window "$window" 320 240 mousedown 1 mousemove --window "$wi
 sleep 0.5
 hold Escape
 
-status=0
-for _ in $(seq 100); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
-wait "$demo" || status=$?
-demo=""
-[ "$status" -eq 0 ] || { cat console.txt | tail -n 30; fail "the demo returned $status"; }
-
-previous=0
-for line in "Create Core Engine..." "Create Graphics Engine..." "Create Input Engine..." \
-    "Create Geometries..." "Main Loop..." "Average FPS == " "End Of the App; Release..." \
-    "Graphics Engine correctly shutdown" "Input Engine correctly shutdown" \
-    "Tessaront Engine correctly shutdown" "[main()] EOF"; do
-  at=$(grep -nF -- "$line" log.txt | head -n 1 | cut -d: -f1)
-  [ -n "$at" ] || fail "log.txt lacks: $line"
-  [ "$at" -gt "$previous" ] || fail "log.txt has out of order: $line"
-  previous=$at
-done
-if grep -q "Error : " log.txt; then fail "log.txt holds an error entry"; fi
-if grep -q "ERROR: \(Address\|Leak\)Sanitizer" console.txt; then cat console.txt | tail -n 40; fail "sanitizer report"; fi
+check_clean_end
 echo "passed: $difference ground pixels differ between the two lighting paths"
