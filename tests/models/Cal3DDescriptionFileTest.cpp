@@ -147,6 +147,14 @@ TEST(Cal3DDescriptionFileTest, MissingFileOrGraphics) {
   EXPECT_TRUE(log.Contains(ErrorText("File 'folder.cfg' is not a regular file"))) << log.Text();
   EXPECT_TRUE(log.Contains("E_FAIL (0x80004005), Msg : '-'")) << log.Text();
 
+  // A regular file whose reads fail (here at address 0 of the process's own
+  // memory) never reaches an end either.
+  MetaPtr unreadable = NewMeta();
+  log.Clear();
+  EXPECT_EQ(unreadable->LoadCal3D("/proc/self/mem", &graphics), TSE_SUBFUNCTION);
+  EXPECT_TRUE(log.Contains(ErrorText("/proc/self/mem(1) : Read error"))) << log.Text();
+  EXPECT_TRUE(log.Contains("E_FAIL (0x80004005), Msg : 'Error while loading the Model /proc/self/mem'")) << log.Text();
+
   MetaPtr untouched = NewMeta();
   EXPECT_EQ(untouched->LoadCal3D("absent.cfg", nullptr), TSE_SUBFUNCTION);
   EXPECT_TRUE(log.Contains("Invalid Call/Param"));
