@@ -1,4 +1,5 @@
-// One stream of the C runtime. Readers use the stream directly.
+// One stream of the C runtime. Readers use the stream directly; a file opened
+// only to be read must be a regular file.
 #pragma once
 
 #include <cstdio>

@@ -1,8 +1,6 @@
 #include "platform/d3dx/D3DXTexture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,79 +11,76 @@
 #include <vector>
 
 #include "platform/base/DebugOutput.h"
+#include "platform/base/RegularFile.h"
 #include "platform/d3dx/ImageDecoders.h"
 
 namespace {
 
 // An image file named by a model may be anything: only a regular file is
 // read, opened without blocking (a FIFO would wait for a writer for ever),
-// and only up to the size an image can take (/dev/zero never ends).
+// and only up to the size an image can take.
 void ReportUnreadable(const char* path, const char* reason) {
   char entry[1024];
   std::snprintf(entry, sizeof(entry), "D3DX: (ERROR) : texture file '%s' %s\n", path, reason);
   OutputDebugStringA(entry);
 }
 
-class Descriptor {
+// The file's bytes, mapped rather than copied: a decoder brings into memory
+// only what it reads, so a file that no decoder recognises costs its header.
+// The mapping follows the file: should another program cut it short while it
+// is decoded, reads past the new end would fault.
+class MappedFile {
  public:
-  explicit Descriptor(int fd) : fd(fd) {}
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
+  MappedFile() = default;
+  ~MappedFile() {
+    if (size != 0) munmap(const_cast<BYTE*>(data), size);
   }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd; }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
 
- private:
-  int fd;
-};
-
-// A missing file is not reported here: the caller may look elsewhere for it.
-HRESULT ReadTextureFile(const char* path, std::vector<BYTE>* bytes) {
-  Descriptor file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.Get() < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) ReportUnreadable(path, std::strerror(errno));
-    return D3DXERR_INVALIDDATA;
-  }
-  struct stat status;
-  if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    ReportUnreadable(path, "is not a regular file");
-    return D3DXERR_INVALIDDATA;
-  }
-  char tooLarge[96];
-  std::snprintf(tooLarge, sizeof(tooLarge), "is larger than the %llu bytes an image can take",
-                static_cast<unsigned long long>(kMaxImageFileBytes));
-  if (static_cast<uint64_t>(status.st_size) > kMaxImageFileBytes) {
-    ReportUnreadable(path, tooLarge);
-    return D3DXERR_INVALIDDATA;
-  }
-  // The size stated is only a first guess: a file may grow while it is read, and
-  // some (under /proc) state 0.
-  size_t used = 0;
-  size_t capacity = static_cast<size_t>(status.st_size) + 1;
-  for (;;) {
-    try {
-      bytes->resize(capacity);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
+  // A missing file is not reported here: the caller may look elsewhere for it.
+  HRESULT Map(const char* path) {
+    RegularFile file;
+    switch (file.Open(path)) {
+      case RegularFile::Result::Opened:
+        break;
+      case RegularFile::Result::Missing:
+        return D3DXERR_INVALIDDATA;
+      case RegularFile::Result::NotRegular:
+        ReportUnreadable(path, "is not a regular file");
+        return D3DXERR_INVALIDDATA;
+      case RegularFile::Result::Failed:
+        ReportUnreadable(path, std::strerror(errno));
+        return D3DXERR_INVALIDDATA;
     }
-    const ssize_t got = read(file.Get(), bytes->data() + used, capacity - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ReportUnreadable(path, std::strerror(errno));
-      return D3DXERR_INVALIDDATA;
-    }
-    if (got == 0) break;
-    used += static_cast<size_t>(got);
-    if (used > kMaxImageFileBytes) {
+    if (file.GetSize() > kMaxImageFileBytes) {
+      char tooLarge[96];
+      std::snprintf(tooLarge, sizeof(tooLarge), "is larger than the %llu bytes an image can take",
+                    static_cast<unsigned long long>(kMaxImageFileBytes));
       ReportUnreadable(path, tooLarge);
       return D3DXERR_INVALIDDATA;
     }
-    if (used == capacity) capacity = static_cast<size_t>(std::min<uint64_t>(kMaxImageFileBytes + 1, 2 * capacity));
+    // An empty file maps nothing; it decodes as no image all the same.
+    if (file.GetSize() == 0) return D3D_OK;
+    const size_t length = static_cast<size_t>(file.GetSize());
+    void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file.GetDescriptor(), 0);
+    if (mapped == MAP_FAILED) {
+      if (errno == ENOMEM) return E_OUTOFMEMORY;
+      ReportUnreadable(path, std::strerror(errno));
+      return D3DXERR_INVALIDDATA;
+    }
+    data = static_cast<const BYTE*>(mapped);
+    size = length;
+    return D3D_OK;
   }
-  bytes->resize(used);
-  return D3D_OK;
-}
+
+  const BYTE* GetData() const { return data; }
+  size_t GetSize() const { return size; }
+
+ private:
+  const BYTE* data = nullptr;
+  size_t size = 0;
+};
 
 D3DXIMAGE_FILEFORMAT FileFormatOf(ImageFileFormat format) {
   switch (format) {
@@ -170,14 +165,15 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* srcFi
                                      DWORD /*mipFilter*/, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
                                      PALETTEENTRY* /*palette*/, IDirect3DTexture9** texture) {
   if (device == nullptr || srcFile == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
-  std::vector<BYTE> bytes;
-  const HRESULT read = ReadTextureFile(srcFile, &bytes);
-  if (FAILED(read)) return read;
   DecodedImage image;
   ImageFileFormat fileFormat;
-  const HRESULT decoded = DecodeImage(bytes.data(), bytes.size(), &image, &fileFormat);
-  if (FAILED(decoded)) return decoded;
-  bytes = std::vector<BYTE>();
+  {
+    MappedFile file;
+    const HRESULT mapped = file.Map(srcFile);
+    if (FAILED(mapped)) return mapped;
+    const HRESULT decoded = DecodeImage(file.GetData(), file.GetSize(), &image, &fileFormat);
+    if (FAILED(decoded)) return decoded;
+  }
 
   if (srcInfo != nullptr) {
     *srcInfo = D3DXIMAGE_INFO{image.width,

@@ -1,11 +1,10 @@
 // Files, the database and the record operations of the 3DS toolkit.
 #include "platform/file3ds/File3ds.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <new>
 
+#include "platform/base/RegularFile.h"
 #include "platform/file3ds/Parse3ds.h"
 
 struct file3ds {
@@ -19,10 +18,6 @@ void NoMemory(const char* what) { PushError3ds(kError3dsNoMemory, std::string("N
 
 // Reads the whole stream; false when it cannot be read to its end.
 bool ReadAll(std::FILE* stream, std::vector<uint8_t>* bytes) {
-  // Only a regular file's end tells how many bytes it holds: a directory
-  // opens, reports a size of exabytes and fails at its first read.
-  struct stat info;
-  if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   if (std::fseek(stream, 0, SEEK_END) != 0) return false;
   const long size = std::ftell(stream);
   if (size < 0 || std::fseek(stream, 0, SEEK_SET) != 0) return false;
@@ -42,7 +37,15 @@ file3ds* OpenFile3ds(const char* path, const char* mode) {
     PushError3ds(kError3dsBadArgument, std::string("Unsupported file mode '") + mode + "'");
     return nullptr;
   }
-  std::FILE* stream = std::fopen(path, "rb");
+  // Only a regular file's end tells how many bytes it holds, and the open of
+  // a FIFO without writer would wait for one for ever.
+  RegularFile regular;
+  const RegularFile::Result opened = regular.Open(path);
+  if (opened == RegularFile::Result::NotRegular) {
+    PushError3ds(kError3dsOpen, std::string("Unable to open file '") + path + "': not a regular file");
+    return nullptr;
+  }
+  std::FILE* stream = opened == RegularFile::Result::Opened ? regular.ReleaseToStream("rb") : nullptr;
   if (stream == nullptr) {
     PushError3ds(kError3dsOpen, std::string("Unable to open file '") + path + "'");
     return nullptr;

@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 
 #include "Cal3DTestFiles.h"
+#include "support/Deadline.h"
 #include "support/FakeGraphics.h"
 #include "support/LogCapture.h"
 
@@ -148,18 +150,69 @@ TEST(Cal3DDescriptionFileTest, MissingFileOrGraphics) {
   EXPECT_EQ(meta->type, "cal3d");
   EXPECT_EQ(meta->file, "absent.cfg");
 
-  // A directory opens, but its stream fails at once and never reaches an end.
+  // A directory is refused at its open: its stream would fail at once and never reach an end.
   ASSERT_TRUE(mkdir("folder.cfg", 0755) == 0 || errno == EEXIST);  // left by an earlier repeat
   MetaPtr folder = NewMeta();
   log.Clear();
   EXPECT_EQ(folder->LoadCal3D("folder.cfg", &graphics), TSE_SUBFUNCTION);
-  EXPECT_TRUE(log.Contains(ErrorText("folder.cfg(1) : Read error"))) << log.Text();
-  EXPECT_TRUE(log.Contains("E_FAIL (0x80004005), Msg : 'Error while loading the Model folder.cfg'")) << log.Text();
+  EXPECT_TRUE(log.Contains(ErrorText("File 'folder.cfg' is not a regular file"))) << log.Text();
+  EXPECT_TRUE(log.Contains("E_FAIL (0x80004005), Msg : '-'")) << log.Text();
+
+  // A regular file whose reads fail (here at address 0 of the process's own
+  // memory) never reaches an end either.
+  MetaPtr unreadable = NewMeta();
+  log.Clear();
+  EXPECT_EQ(unreadable->LoadCal3D("/proc/self/mem", &graphics), TSE_SUBFUNCTION);
+  EXPECT_TRUE(log.Contains(ErrorText("/proc/self/mem(1) : Read error"))) << log.Text();
+  EXPECT_TRUE(log.Contains("E_FAIL (0x80004005), Msg : 'Error while loading the Model /proc/self/mem'")) << log.Text();
 
   MetaPtr untouched = NewMeta();
   EXPECT_EQ(untouched->LoadCal3D("absent.cfg", nullptr), TSE_SUBFUNCTION);
   EXPECT_TRUE(log.Contains("Invalid Call/Param"));
   EXPECT_EQ(untouched->type, "NO_TYPE");
+}
+
+// Any line may name a FIFO or a device, and so may the caller: each is refused
+// at its open, which must not wait for a writer that never comes.
+TEST(Cal3DDescriptionFileTest, FilesThatAreNoRegularFilesFailAtOnce) {
+  struct Case {
+    const char* name;
+    std::string description;  // empty: the description itself is the file
+    std::string file;
+  };
+  const Case cases[] = {
+      {"the description", "", "fifo.cfg"},
+      {"a skeleton line", "skeleton = fifo.csf\n", "fifo.csf"},
+      {"an animation line", "animation = fifo.caf\n", "fifo.caf"},
+      {"a mesh line", "mesh = fifo.cmf\n", "fifo.cmf"},
+      {"a material line", "material = fifo.crf\n", "fifo.crf"},
+      {"a device on a mesh line", "mesh = /dev/null\n", "/dev/null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool fifo = c.file != "/dev/null";
+    if (fifo) {
+      ASSERT_TRUE(mkfifo(c.file.c_str(), 0600) == 0 || errno == EEXIST);  // left by an earlier repeat
+    }
+    std::string loaded = "fifo.cfg";
+    if (!c.description.empty()) {
+      loaded = "model.cfg";
+      cal3d::SaveText(loaded, c.description);
+    }
+    LogCapture log;
+    FakeGraphics graphics;
+    MetaPtr meta = NewMeta();
+    HRESULT result = S_OK;
+    // The writer comes only when the open has waited too long, so that the test can go on.
+    EXPECT_TRUE(FinishesWithin(
+        std::chrono::seconds(5), [&] { result = meta->LoadCal3D(loaded.c_str(), &graphics); },
+        [&] {
+          if (fifo) OpenFifoForWriting(c.file);
+        }));
+    EXPECT_EQ(result, TSE_SUBFUNCTION);
+    EXPECT_TRUE(log.Contains(ErrorText("File '" + c.file + "' is not a regular file"))) << log.Text();
+    EXPECT_EQ(graphics.resourceRequests, 0);
+  }
 }
 
 TEST(Cal3DDescriptionFileTest, AFailingReaderStopsTheReading) {

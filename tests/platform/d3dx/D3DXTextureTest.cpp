@@ -1,15 +1,12 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "TestImageEncoders.h"
@@ -17,6 +14,7 @@
 #include "platform/d3dx/D3DXTexture.h"
 #include "platform/d3dx/ImageDecoders.h"
 #include "support/AllocationProbe.h"
+#include "support/Deadline.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -29,7 +27,7 @@ D3DCOLOR Argb(const uint8_t* rgba) { return D3DCOLOR_ARGB(rgba[3], rgba[0], rgba
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(nullptr, file);
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
 }
 
@@ -162,6 +160,7 @@ TEST_F(D3DXTextureTest, FailuresLeaveNoTexture) {
   IDirect3DTexture9* const untouched = reinterpret_cast<IDirect3DTexture9*>(0x1234);
   const std::string good = Write("good.tga", EncodeTga(MakeTestImage(2, 2, true), TgaOptions()));
   const std::string cut = Write("cut.tga", Bytes(30, 0));
+  const std::string empty = Write("empty.tga", Bytes());
   struct Case {
     const char* name;
     std::string path;
@@ -172,6 +171,7 @@ TEST_F(D3DXTextureTest, FailuresLeaveNoTexture) {
       {"missing file", dir.File("none.png"), D3DXERR_INVALIDDATA, d3d9test::Call::Direct3DCreate9},
       {"a directory", dir.Path(), D3DXERR_INVALIDDATA, d3d9test::Call::Direct3DCreate9},
       {"undecodable file", cut, D3DXERR_INVALIDDATA, d3d9test::Call::Direct3DCreate9},
+      {"empty file", empty, D3DXERR_INVALIDDATA, d3d9test::Call::Direct3DCreate9},
       {"CreateTexture fails", good, D3DERR_OUTOFVIDEOMEMORY, d3d9test::Call::CreateTexture},
       {"LockRect fails", good, D3DERR_INVALIDCALL, d3d9test::Call::TextureLockRect},
       {"UnlockRect fails", good, D3DERR_INVALIDCALL, d3d9test::Call::TextureUnlockRect},
@@ -191,37 +191,23 @@ TEST_F(D3DXTextureTest, FailuresLeaveNoTexture) {
   EXPECT_EQ(D3DERR_INVALIDCALL, D3DXCreateTextureFromFileA(device, nullptr, &texture));
 }
 
+// Makes a sparse file of `size` bytes that begins with `head`: no disk space is
+// used for the rest, which reads as zeros.
+void WriteSparse(const std::string& path, const Bytes& head, uint64_t size) {
+  WriteFile(path, head);
+  ASSERT_EQ(0, truncate(path.c_str(), static_cast<off_t>(size)));
+}
+
 // A texture name comes from a model file and may name anything. Only a regular
 // file of at most the size an image can take is read; the rest fail at once,
 // with the reason on the debugger output.
 TEST_F(D3DXTextureTest, OnlyRegularFilesOfAnImagesSizeAreRead) {
   const std::string fifo = dir.File("fifo.tga");
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  // Over the cap, though what it begins with is an image: only the refusal of
+  // the size keeps it from loading.
   const std::string huge = dir.File("huge.tga");
-  {
-    // Sparse: no disk space is used, and nothing may read it.
-    std::FILE* file = std::fopen(huge.c_str(), "wb");
-    ASSERT_NE(nullptr, file);
-    ASSERT_EQ(0, ftruncate(fileno(file), static_cast<off_t>(kMaxImageFileBytes + 1)));
-    std::fclose(file);
-  }
-  // Should the FIFO's open ever wait for a writer, this one comes along and ends the wait.
-  struct Writer {
-    explicit Writer(const std::string& fifo)
-        : thread([this, fifo] {
-            while (!done) {
-              int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-              if (fd >= 0) close(fd);
-              std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-          }) {}
-    ~Writer() {
-      done = true;
-      thread.join();
-    }
-    std::atomic<bool> done{false};  // before the thread, which reads it from its start
-    std::thread thread;
-  } writer(fifo);
+  WriteSparse(huge, EncodeTga(MakeTestImage(2, 2, true), TgaOptions()), kMaxImageFileBytes + 1);
   struct Case {
     const char* name;
     std::string path;
@@ -230,7 +216,7 @@ TEST_F(D3DXTextureTest, OnlyRegularFilesOfAnImagesSizeAreRead) {
   const Case cases[] = {
       {"a directory", dir.Path(), "is not a regular file"},
       {"an endless device", "/dev/zero", "is not a regular file"},
-      {"a FIFO", fifo, "is not a regular file"},
+      {"a FIFO without writer", fifo, "is not a regular file"},
       {"a file over the cap", huge,
        "is larger than the " + std::to_string(kMaxImageFileBytes) + " bytes an image can take"},
   };
@@ -238,8 +224,18 @@ TEST_F(D3DXTextureTest, OnlyRegularFilesOfAnImagesSizeAreRead) {
     SCOPED_TRACE(c.name);
     LogCapture log;
     IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(D3DXERR_INVALIDDATA, Load(c.path, &texture));
+    HRESULT result = D3D_OK;
+    auto load = [&] { result = Load(c.path, &texture); };
+    if (c.path == fifo) {
+      // An open that waits for a writer is a failure; the writer comes only
+      // then, so that the test can go on.
+      EXPECT_TRUE(FinishesWithin(std::chrono::seconds(5), load, [&] { OpenFifoForWriting(fifo); }));
+    } else {
+      load();
+    }
+    EXPECT_EQ(D3DXERR_INVALIDDATA, result);
     EXPECT_EQ(nullptr, texture);
+    if (texture != nullptr) texture->Release();
     EXPECT_EQ("D3DX: (ERROR) : texture file '" + c.path + "' " + c.reason + "\n", log.Text());
   }
   // A file that is not there is left to the caller to report: it may look elsewhere.
@@ -247,6 +243,32 @@ TEST_F(D3DXTextureTest, OnlyRegularFilesOfAnImagesSizeAreRead) {
   IDirect3DTexture9* texture = nullptr;
   EXPECT_EQ(D3DXERR_INVALIDDATA, Load(dir.File("none.tga"), &texture));
   EXPECT_EQ("", log.Text());
+}
+
+// A file that is no image, however large, costs what telling that takes: it is
+// not copied into memory before a decoder looks at it.
+TEST_F(D3DXTextureTest, AFileThatIsNoImageIsNotReadWhole) {
+  struct Case {
+    const char* name;
+    Bytes head;
+  };
+  const Case cases[] = {
+      {"zeros, left to the TGA decoder", {}},
+      {"a BMP signature", {'B', 'M'}},
+      {"a DDS signature", {'D', 'D', 'S', ' '}},
+      {"a PPM signature", {'P', '6'}},
+  };
+  const std::string path = dir.File("large.tga");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSparse(path, c.head, kMaxImageFileBytes);
+    IDirect3DTexture9* texture = nullptr;
+    HRESULT result = D3D_OK;
+    const size_t largest = LargestAllocationDuring([&] { result = Load(path, &texture); });
+    EXPECT_EQ(D3DXERR_INVALIDDATA, result);
+    EXPECT_EQ(nullptr, texture);
+    EXPECT_LT(largest, size_t{1} << 20);
+  }
 }
 
 // Each allocation of a load fails in turn: the load answers E_OUTOFMEMORY (or

@@ -4,11 +4,13 @@
 #include <lib3ds/mesh.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/file3ds/File3ds.h"
+#include "support/Deadline.h"
 #include "support/TempDir.h"
 #include "support/Writer3ds.h"
 
@@ -298,17 +300,29 @@ TEST(File3ds, EveryTruncationOfAValidFileIsAPendingError) {
   EXPECT_EQ(GetMeshCount3ds(opened.db), 1u);
 }
 
-TEST(File3ds, ADirectoryOpensButCannotBeRead) {
+// A scene's path may name anything: only a regular file opens, and the open of
+// a FIFO without writer must not wait for one.
+TEST(File3ds, OnlyRegularFilesOpen) {
   TempDir dir;
-  const std::string path = dir.File("folder.3ds");
-  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-  Opened opened(path);
-  EXPECT_TRUE(ftkerr3ds);
-  const ErrRec3ds* list = ReturnErrorList3ds();
-  ASSERT_NE(list[0].errorId, 0);
-  EXPECT_EQ(list[1].errorId, 0);
-  EXPECT_EQ(std::string(list[0].desc), "Unable to read file '" + path + "'");
-  EXPECT_EQ(GetMeshCount3ds(opened.db), 0u);
+  const std::string folder = dir.File("folder.3ds");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string fifo = dir.File("fifo.3ds");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, folder, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    ClearErrList3ds();
+    file3ds* file = nullptr;
+    // The writer comes only when the open has waited too long, so that the test can go on.
+    EXPECT_TRUE(FinishesWithin(
+        std::chrono::seconds(5), [&] { file = OpenFile3ds(path.c_str(), "r"); }, [&] { OpenFifoForWriting(fifo); }));
+    EXPECT_EQ(file, nullptr);
+    CloseFile3ds(file);
+    const ErrRec3ds* list = ReturnErrorList3ds();
+    ASSERT_EQ(list[0].errorId, kError3dsOpen);
+    EXPECT_EQ(list[1].errorId, 0);
+    EXPECT_EQ(std::string(list[0].desc), "Unable to open file '" + path + "': not a regular file");
+    ClearErrList3ds();
+  }
 }
 
 TEST(File3ds, ErrorListKeepsOrderUntilCleared) {
