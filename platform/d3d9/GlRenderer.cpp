@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
-#include <set>
 #include <string>
 
 #include "platform/base/DebugOutput.h"
@@ -41,12 +41,12 @@ void ReportCreationFailure(const char* reason, const char* detail) {
   OutputDebugStringA(entry);
 }
 
-// Windows whose own framebuffer a renderer draws into: one renderer each, as
-// two devices on one window keep back buffers of their own. (The second one's
-// Present still copies its frame into the window, over the first one's back
-// buffer, as it must to show it.)
-std::set<SDL_Window*>& WindowsInUse() {
-  static std::set<SDL_Window*>* windows = new std::set<SDL_Window*>;  // outlives static devices
+// Windows whose own framebuffer a renderer draws into, with that renderer: one
+// renderer each, as two devices on one window keep back buffers of their own.
+// (Another one's Present still copies its frame into the window, over the
+// first one's back buffer, as it must to show it.)
+std::map<SDL_Window*, GlRenderer*>& WindowsInUse() {
+  static auto* windows = new std::map<SDL_Window*, GlRenderer*>;  // outlives static devices
   return *windows;
 }
 
@@ -165,6 +165,8 @@ bool GlRenderer::WindowFramebufferFits(UINT newWidth, UINT newHeight, bool newDe
   return sameSize && depthStencilFits && (newOpaqueAlpha || windowAlphaBits >= 8);
 }
 
+void GlRenderer::ForgetKnownValues() { colorKnown = depthKnown = stencilKnown = false; }
+
 void GlRenderer::ReleaseWindow() {
   if (toWindow) WindowsInUse().erase(window);
   toWindow = false;
@@ -190,7 +192,7 @@ bool GlRenderer::SetBackBuffer(UINT newWidth, UINT newHeight, bool newDepthStenc
   opaqueAlpha = newOpaqueAlpha;
   toWindow = WindowFramebufferFits(width, height, depthStencil, opaqueAlpha, keptAfterPresent);
   if (toWindow) {
-    WindowsInUse().insert(window);
+    WindowsInUse().emplace(window, this);
   } else {
     call(gl.GenFramebuffers, 1, &framebuffer);
     cache.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -294,6 +296,9 @@ void GlRenderer::Present(int interval) {
     cache.ColorMask(true, true, true, true);
     call(gl.BlitFramebuffer, 0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, drawableWidth,
          drawableHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // That went over the back buffer of the device drawing into this window, if there is one.
+    auto owner = WindowsInUse().find(window);
+    if (owner != WindowsInUse().end()) owner->second->ForgetKnownValues();
     SDL_GL_SwapWindow(window);
   } else {
     call(glFlush);

@@ -97,6 +97,8 @@ class GlRenderer {
   bool WindowFramebufferFits(UINT width, UINT height, bool depthStencil, bool opaqueAlpha, bool keptAfterPresent) const;
   void ReleaseWindow();
   void DeleteBackBuffer();
+  // Something other than this renderer's clears and draws wrote into the back buffer.
+  void ForgetKnownValues();
   GLuint BackBufferName() const { return toWindow ? 0 : framebuffer; }
   void ClearBuffers(GLbitfield mask, D3DCOLOR color, float z, GLint stencil);
   void ApplyRasterState(const D3D9StateBlock& state, bool pretransformed);
