@@ -121,6 +121,18 @@ void GlRenderer::ReadWindowFormat() {
   call(glGetIntegerv, GL_DEPTH_BITS, &windowDepthBits);
   call(glGetIntegerv, GL_STENCIL_BITS, &windowStencilBits);
   call(glGetIntegerv, GL_ALPHA_BITS, &windowAlphaBits);
+  // Only 8 bits a channel hand a D3DCOLOR back unchanged (a 16-bit display
+  // rounds it), and several samples a pixel would blend the edges that
+  // Direct3D's back buffer leaves sharp.
+  GLint redBits = 0;
+  GLint greenBits = 0;
+  GLint blueBits = 0;
+  GLint sampleBuffers = 0;
+  call(glGetIntegerv, GL_RED_BITS, &redBits);
+  call(glGetIntegerv, GL_GREEN_BITS, &greenBits);
+  call(glGetIntegerv, GL_BLUE_BITS, &blueBits);
+  call(glGetIntegerv, GL_SAMPLE_BUFFERS, &sampleBuffers);
+  windowColorExact = redBits == 8 && greenBits == 8 && blueBits == 8 && sampleBuffers == 0;
   call(glGetIntegerv, GL_READ_BUFFER, &windowReadBuffer);
   GLboolean doubleBuffered = GL_FALSE;
   call(glGetBooleanv, GL_DOUBLEBUFFER, &doubleBuffered);
@@ -162,7 +174,7 @@ bool GlRenderer::WindowFramebufferFits(UINT newWidth, UINT newHeight, bool newDe
   bool sameSize = drawableWidth == surfaceWidth && drawableHeight == surfaceHeight &&
                   static_cast<int>(newWidth) == surfaceWidth && static_cast<int>(newHeight) == surfaceHeight;
   bool depthStencilFits = !newDepthStencil || (windowDepthBits >= 24 && windowStencilBits >= 8);
-  return sameSize && depthStencilFits && (newOpaqueAlpha || windowAlphaBits >= 8);
+  return sameSize && depthStencilFits && windowColorExact && (newOpaqueAlpha || windowAlphaBits >= 8);
 }
 
 void GlRenderer::ForgetKnownValues() { colorKnown = depthKnown = stencilKnown = false; }

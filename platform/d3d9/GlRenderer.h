@@ -122,6 +122,8 @@ class GlRenderer {
   GLint windowDepthBits = 0;
   GLint windowStencilBits = 0;
   GLint windowAlphaBits = 0;
+  // 8 bits of red, green and blue, and one sample a pixel.
+  bool windowColorExact = false;
   bool windowDoubleBuffered = false;
   GLint windowReadBuffer = GL_BACK;
 
