@@ -177,6 +177,23 @@ bool GlRenderer::WindowFramebufferFits(UINT newWidth, UINT newHeight, bool newDe
   return sameSize && depthStencilFits && windowColorExact && (newOpaqueAlpha || windowAlphaBits >= 8);
 }
 
+bool GlRenderer::DrawableFitsBackBuffer() const {
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+  return drawableWidth == static_cast<int>(width) && drawableHeight == static_cast<int>(height);
+}
+
+void GlRenderer::LeaveResizedWindow() {
+  // The window system gave the window a framebuffer of another size, whose
+  // content may be gone already: nothing is known to hold one value any more.
+  // Until the next SetBackBuffer the back buffer keeps its size in a
+  // framebuffer object, which Present stretches over the window as Direct3D's
+  // windowed Present does.
+  ForgetKnownValues();
+  if (MakeFramebuffer()) ReleaseWindow();  // else it stays, and tries again at the next clear or Present
+}
+
 void GlRenderer::ForgetKnownValues() { colorKnown = depthKnown = stencilKnown = false; }
 
 void GlRenderer::ReleaseWindow() {
@@ -193,6 +210,29 @@ void GlRenderer::DeleteBackBuffer() {
   framebuffer = colorBuffer = depthStencilBuffer = 0;
 }
 
+bool GlRenderer::MakeFramebuffer() {
+  call(gl.GenFramebuffers, 1, &framebuffer);
+  cache.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  call(gl.GenRenderbuffers, 1, &colorBuffer);
+  call(gl.BindRenderbuffer, GL_RENDERBUFFER, colorBuffer);
+  call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+  if (depthStencil) {
+    call(gl.GenRenderbuffers, 1, &depthStencilBuffer);
+    call(gl.BindRenderbuffer, GL_RENDERBUFFER, depthStencilBuffer);
+    call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+         static_cast<GLsizei>(height));
+    call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
+    call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
+  }
+  call(gl.BindRenderbuffer, GL_RENDERBUFFER, 0);
+  if (call(gl.CheckFramebufferStatus, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    DeleteBackBuffer();
+    return false;
+  }
+  return true;
+}
+
 bool GlRenderer::SetBackBuffer(UINT newWidth, UINT newHeight, bool newDepthStencil, bool newOpaqueAlpha,
                                bool keptAfterPresent) {
   MakeCurrent();
@@ -202,29 +242,14 @@ bool GlRenderer::SetBackBuffer(UINT newWidth, UINT newHeight, bool newDepthStenc
   height = newHeight;
   depthStencil = newDepthStencil;
   opaqueAlpha = newOpaqueAlpha;
+  // An X11 window's framebuffer follows the window's size, which a Reset after
+  // a resize must see to take the window's framebuffer again.
+  ReadX11WindowSize(window, &surfaceWidth, &surfaceHeight);
   toWindow = WindowFramebufferFits(width, height, depthStencil, opaqueAlpha, keptAfterPresent);
   if (toWindow) {
     WindowsInUse().emplace(window, this);
-  } else {
-    call(gl.GenFramebuffers, 1, &framebuffer);
-    cache.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    call(gl.GenRenderbuffers, 1, &colorBuffer);
-    call(gl.BindRenderbuffer, GL_RENDERBUFFER, colorBuffer);
-    call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-    call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
-    if (depthStencil) {
-      call(gl.GenRenderbuffers, 1, &depthStencilBuffer);
-      call(gl.BindRenderbuffer, GL_RENDERBUFFER, depthStencilBuffer);
-      call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
-           static_cast<GLsizei>(height));
-      call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
-      call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
-    }
-    call(gl.BindRenderbuffer, GL_RENDERBUFFER, 0);
-    if (call(gl.CheckFramebufferStatus, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      DeleteBackBuffer();
-      return false;
-    }
+  } else if (!MakeFramebuffer()) {
+    return false;
   }
   cache.Viewport(static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   // A fresh buffer starts black with depth 1 and stencil 0, as Direct3D's does.
@@ -260,6 +285,7 @@ void GlRenderer::ClearBuffers(GLbitfield mask, D3DCOLOR color, float z, GLint st
 
 void GlRenderer::Clear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   MakeCurrent();
+  if (toWindow && !DrawableFitsBackBuffer()) LeaveResizedWindow();
   cache.BindFramebuffer(GL_DRAW_FRAMEBUFFER, BackBufferName());
   presented = false;
   if (opaqueAlpha) color |= 0xFF000000u;
@@ -290,6 +316,7 @@ void GlRenderer::Present(int interval) {
     SDL_GL_SetSwapInterval(interval);  // a driver without control keeps its own
     swapInterval = interval;
   }
+  if (toWindow && !DrawableFitsBackBuffer()) LeaveResizedWindow();
   if (toWindow) {
     SDL_GL_SwapWindow(window);
     // A single-buffered surface has nothing to swap: the frame only has to reach the driver.
@@ -442,8 +469,12 @@ bool GlRenderer::TextureIsCompressed(GLuint texture) {
 }
 
 std::vector<D3DCOLOR> GlRenderer::ReadWindow(int x, int y, int rectWidth, int rectHeight) {
-  if (x < 0 || y < 0 || rectWidth <= 0 || rectHeight <= 0 || x + rectWidth > surfaceWidth ||
-      y + rectHeight > surfaceHeight) {
+  // An X11 window may have been resized since the back buffer was made.
+  int windowWidth = surfaceWidth;
+  int windowHeight = surfaceHeight;
+  ReadX11WindowSize(window, &windowWidth, &windowHeight);
+  if (x < 0 || y < 0 || rectWidth <= 0 || rectHeight <= 0 || x + rectWidth > windowWidth ||
+      y + rectHeight > windowHeight) {
     return {};
   }
   std::vector<D3DCOLOR> pixels(static_cast<size_t>(rectWidth) * rectHeight);

@@ -222,6 +222,80 @@ struct WindowAndDevice {
   IDirect3DVertexBuffer9* quad = nullptr;
 };
 
+struct ResizeCase {
+  const char* name;
+  int width;
+  int height;
+};
+
+// Runs under Xvfb: the window is resized under the device before any Reset.
+// The X server gives the window a framebuffer of the new size; until the
+// application resets, Direct3D keeps the back buffer and stretches it over
+// the window, as the framebuffer-object path does. A Reset to the new size
+// takes the window's framebuffer again where it fits.
+void ResizeUnderX() {
+  alarm(120);
+  const ResizeCase cases[] = {{"grown", 300, 220}, {"shrunk", 120, 90}};
+  for (const ResizeCase& resize : cases) {
+    SCOPED_TRACE(resize.name);
+    std::vector<D3DCOLOR> stretched;  // what the framebuffer-object path shows, to compare with
+    std::vector<D3DCOLOR> reset;
+    for (bool offscreen : {true, false}) {
+      SCOPED_TRACE(offscreen ? "framebuffer object" : "the window's framebuffer");
+      WindowAndDevice run(offscreen);
+      ASSERT_NE(run.device, nullptr);
+      EXPECT_EQ(RendersToWindow(run.device), !offscreen);
+      UINT oldWidth = run.parameters.BackBufferWidth;
+      ASSERT_NO_FATAL_FAILURE(run.DrawAndPresentFrame());
+      SDL_SetWindowSize(GetSdlWindow(run.window), resize.width, resize.height);
+      SDL_PumpEvents();
+      // The same frame again: the same clear, which must not be skipped.
+      ASSERT_NO_FATAL_FAILURE(run.DrawAndPresentFrame());
+      EXPECT_FALSE(RendersToWindow(run.device));
+      std::vector<D3DCOLOR> shown = run.Shown();
+      ASSERT_EQ(shown.size(), static_cast<size_t>(resize.width * resize.height));
+      // The left half red over the window's whole height, the right half blue.
+      int edge = static_cast<int>(oldWidth / 2) * resize.width / static_cast<int>(oldWidth);
+      for (int y : {0, resize.height / 2, resize.height - 1}) {
+        EXPECT_EQ(shown[y * resize.width], kRed) << "row " << y;
+        EXPECT_EQ(shown[y * resize.width + edge - 2], kRed) << "row " << y;
+        EXPECT_EQ(shown[y * resize.width + edge + 2], kBlue) << "row " << y;
+        EXPECT_EQ(shown[y * resize.width + resize.width - 1], kBlue) << "row " << y;
+      }
+      if (offscreen) {
+        stretched = shown;
+      } else {
+        EXPECT_TRUE(shown == stretched) << "the picture differs from the framebuffer object's";
+      }
+
+      run.parameters.BackBufferWidth = 0;
+      run.parameters.BackBufferHeight = 0;
+      ASSERT_EQ(run.device->Reset(&run.parameters), D3D_OK);
+      EXPECT_EQ(run.parameters.BackBufferWidth, static_cast<UINT>(resize.width));
+      EXPECT_EQ(RendersToWindow(run.device), !offscreen);
+      ASSERT_NO_FATAL_FAILURE(run.DrawAndPresentFrame());
+      shown = run.Shown();
+      ASSERT_EQ(shown.size(), static_cast<size_t>(resize.width * resize.height));
+      EXPECT_EQ(shown[resize.height / 2 * resize.width + resize.width / 4], kRed);
+      EXPECT_EQ(shown[resize.height / 2 * resize.width + resize.width * 3 / 4], kBlue);
+      if (offscreen) {
+        reset = shown;
+      } else {
+        EXPECT_TRUE(shown == reset) << "the picture after Reset differs from the framebuffer object's";
+      }
+    }
+  }
+}
+
+TEST(WindowDeviceTest, AWindowResizedBeforeResetShowsTheBackBufferStretched) {
+  if (std::getenv(kChildSwitch) != nullptr) {
+    ResizeUnderX();
+    return;
+  }
+  if (!HasProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  RunUnderXvfb(kChildSwitch, "WindowDeviceTest.AWindowResizedBeforeResetShowsTheBackBufferStretched");
+}
+
 // Runs under Xvfb on a 16-bit screen (5 bits of red, 6 of green, 5 of blue):
 // the window's framebuffer cannot hold a D3DCOLOR exactly, so the device
 // draws into a framebuffer object, which does.
