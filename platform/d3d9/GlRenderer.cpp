@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
-#include <set>
 #include <string>
 
 #include "platform/base/DebugOutput.h"
@@ -41,12 +41,12 @@ void ReportCreationFailure(const char* reason, const char* detail) {
   OutputDebugStringA(entry);
 }
 
-// Windows whose own framebuffer a renderer draws into: one renderer each, as
-// two devices on one window keep back buffers of their own. (The second one's
-// Present still copies its frame into the window, over the first one's back
-// buffer, as it must to show it.)
-std::set<SDL_Window*>& WindowsInUse() {
-  static std::set<SDL_Window*>* windows = new std::set<SDL_Window*>;  // outlives static devices
+// Windows whose own framebuffer a renderer draws into, with that renderer: one
+// renderer each, as two devices on one window keep back buffers of their own.
+// (Another one's Present still copies its frame into the window, over the
+// first one's back buffer, as it must to show it.)
+std::map<SDL_Window*, GlRenderer*>& WindowsInUse() {
+  static auto* windows = new std::map<SDL_Window*, GlRenderer*>;  // outlives static devices
   return *windows;
 }
 
@@ -121,6 +121,18 @@ void GlRenderer::ReadWindowFormat() {
   call(glGetIntegerv, GL_DEPTH_BITS, &windowDepthBits);
   call(glGetIntegerv, GL_STENCIL_BITS, &windowStencilBits);
   call(glGetIntegerv, GL_ALPHA_BITS, &windowAlphaBits);
+  // Only 8 bits a channel hand a D3DCOLOR back unchanged (a 16-bit display
+  // rounds it), and several samples a pixel would blend the edges that
+  // Direct3D's back buffer leaves sharp.
+  GLint redBits = 0;
+  GLint greenBits = 0;
+  GLint blueBits = 0;
+  GLint sampleBuffers = 0;
+  call(glGetIntegerv, GL_RED_BITS, &redBits);
+  call(glGetIntegerv, GL_GREEN_BITS, &greenBits);
+  call(glGetIntegerv, GL_BLUE_BITS, &blueBits);
+  call(glGetIntegerv, GL_SAMPLE_BUFFERS, &sampleBuffers);
+  windowColorExact = redBits == 8 && greenBits == 8 && blueBits == 8 && sampleBuffers == 0;
   call(glGetIntegerv, GL_READ_BUFFER, &windowReadBuffer);
   GLboolean doubleBuffered = GL_FALSE;
   call(glGetBooleanv, GL_DOUBLEBUFFER, &doubleBuffered);
@@ -162,8 +174,27 @@ bool GlRenderer::WindowFramebufferFits(UINT newWidth, UINT newHeight, bool newDe
   bool sameSize = drawableWidth == surfaceWidth && drawableHeight == surfaceHeight &&
                   static_cast<int>(newWidth) == surfaceWidth && static_cast<int>(newHeight) == surfaceHeight;
   bool depthStencilFits = !newDepthStencil || (windowDepthBits >= 24 && windowStencilBits >= 8);
-  return sameSize && depthStencilFits && (newOpaqueAlpha || windowAlphaBits >= 8);
+  return sameSize && depthStencilFits && windowColorExact && (newOpaqueAlpha || windowAlphaBits >= 8);
 }
+
+bool GlRenderer::DrawableFitsBackBuffer() const {
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+  return drawableWidth == static_cast<int>(width) && drawableHeight == static_cast<int>(height);
+}
+
+void GlRenderer::LeaveResizedWindow() {
+  // The window system gave the window a framebuffer of another size, whose
+  // content may be gone already: nothing is known to hold one value any more.
+  // Until the next SetBackBuffer the back buffer keeps its size in a
+  // framebuffer object, which Present stretches over the window as Direct3D's
+  // windowed Present does.
+  ForgetKnownValues();
+  if (MakeFramebuffer()) ReleaseWindow();  // else it stays, and tries again at the next clear or Present
+}
+
+void GlRenderer::ForgetKnownValues() { colorKnown = depthKnown = stencilKnown = false; }
 
 void GlRenderer::ReleaseWindow() {
   if (toWindow) WindowsInUse().erase(window);
@@ -179,6 +210,29 @@ void GlRenderer::DeleteBackBuffer() {
   framebuffer = colorBuffer = depthStencilBuffer = 0;
 }
 
+bool GlRenderer::MakeFramebuffer() {
+  call(gl.GenFramebuffers, 1, &framebuffer);
+  cache.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  call(gl.GenRenderbuffers, 1, &colorBuffer);
+  call(gl.BindRenderbuffer, GL_RENDERBUFFER, colorBuffer);
+  call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+  if (depthStencil) {
+    call(gl.GenRenderbuffers, 1, &depthStencilBuffer);
+    call(gl.BindRenderbuffer, GL_RENDERBUFFER, depthStencilBuffer);
+    call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+         static_cast<GLsizei>(height));
+    call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
+    call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
+  }
+  call(gl.BindRenderbuffer, GL_RENDERBUFFER, 0);
+  if (call(gl.CheckFramebufferStatus, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    DeleteBackBuffer();
+    return false;
+  }
+  return true;
+}
+
 bool GlRenderer::SetBackBuffer(UINT newWidth, UINT newHeight, bool newDepthStencil, bool newOpaqueAlpha,
                                bool keptAfterPresent) {
   MakeCurrent();
@@ -188,34 +242,19 @@ bool GlRenderer::SetBackBuffer(UINT newWidth, UINT newHeight, bool newDepthStenc
   height = newHeight;
   depthStencil = newDepthStencil;
   opaqueAlpha = newOpaqueAlpha;
+  // An X11 window's framebuffer follows the window's size, which a Reset after
+  // a resize must see to take the window's framebuffer again.
+  ReadX11WindowSize(window, &surfaceWidth, &surfaceHeight);
   toWindow = WindowFramebufferFits(width, height, depthStencil, opaqueAlpha, keptAfterPresent);
   if (toWindow) {
     try {
-      WindowsInUse().insert(window);
+      WindowsInUse().emplace(window, this);
     } catch (const std::bad_alloc&) {
       toWindow = false;  // without the record, a framebuffer object: it fits every back buffer
     }
   }
-  if (!toWindow) {
-    call(gl.GenFramebuffers, 1, &framebuffer);
-    cache.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    call(gl.GenRenderbuffers, 1, &colorBuffer);
-    call(gl.BindRenderbuffer, GL_RENDERBUFFER, colorBuffer);
-    call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-    call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
-    if (depthStencil) {
-      call(gl.GenRenderbuffers, 1, &depthStencilBuffer);
-      call(gl.BindRenderbuffer, GL_RENDERBUFFER, depthStencilBuffer);
-      call(gl.RenderbufferStorage, GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
-           static_cast<GLsizei>(height));
-      call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
-      call(gl.FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
-    }
-    call(gl.BindRenderbuffer, GL_RENDERBUFFER, 0);
-    if (call(gl.CheckFramebufferStatus, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      DeleteBackBuffer();
-      return false;
-    }
+  if (!toWindow && !MakeFramebuffer()) {
+    return false;
   }
   cache.Viewport(static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   // A fresh buffer starts black with depth 1 and stencil 0, as Direct3D's does.
@@ -251,6 +290,7 @@ void GlRenderer::ClearBuffers(GLbitfield mask, D3DCOLOR color, float z, GLint st
 
 void GlRenderer::Clear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   MakeCurrent();
+  if (toWindow && !DrawableFitsBackBuffer()) LeaveResizedWindow();
   cache.BindFramebuffer(GL_DRAW_FRAMEBUFFER, BackBufferName());
   presented = false;
   if (opaqueAlpha) color |= 0xFF000000u;
@@ -281,6 +321,7 @@ void GlRenderer::Present(int interval) {
     SDL_GL_SetSwapInterval(interval);  // a driver without control keeps its own
     swapInterval = interval;
   }
+  if (toWindow && !DrawableFitsBackBuffer()) LeaveResizedWindow();
   if (toWindow) {
     SDL_GL_SwapWindow(window);
     // A single-buffered surface has nothing to swap: the frame only has to reach the driver.
@@ -299,6 +340,9 @@ void GlRenderer::Present(int interval) {
     cache.ColorMask(true, true, true, true);
     call(gl.BlitFramebuffer, 0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0, drawableWidth,
          drawableHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // That went over the back buffer of the device drawing into this window, if there is one.
+    auto owner = WindowsInUse().find(window);
+    if (owner != WindowsInUse().end()) owner->second->ForgetKnownValues();
     SDL_GL_SwapWindow(window);
   } else {
     call(glFlush);
@@ -430,8 +474,12 @@ bool GlRenderer::TextureIsCompressed(GLuint texture) {
 }
 
 std::vector<D3DCOLOR> GlRenderer::ReadWindow(int x, int y, int rectWidth, int rectHeight) {
-  if (x < 0 || y < 0 || rectWidth <= 0 || rectHeight <= 0 || x + rectWidth > surfaceWidth ||
-      y + rectHeight > surfaceHeight) {
+  // An X11 window may have been resized since the back buffer was made.
+  int windowWidth = surfaceWidth;
+  int windowHeight = surfaceHeight;
+  ReadX11WindowSize(window, &windowWidth, &windowHeight);
+  if (x < 0 || y < 0 || rectWidth <= 0 || rectHeight <= 0 || x + rectWidth > windowWidth ||
+      y + rectHeight > windowHeight) {
     return {};
   }
   std::vector<D3DCOLOR> pixels(static_cast<size_t>(rectWidth) * rectHeight);

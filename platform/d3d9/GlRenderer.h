@@ -49,7 +49,8 @@ class GlRenderer {
   // (Re)makes the back buffer. opaqueAlpha: an X8R8G8B8 buffer, whose alpha always reads 1.
   // keptAfterPresent: the swap effect keeps the back buffer's content (D3DSWAPEFFECT_COPY).
   bool SetBackBuffer(UINT width, UINT height, bool depthStencil, bool opaqueAlpha, bool keptAfterPresent);
-  // Whether the back buffer is the window's own framebuffer.
+  // Whether the back buffer is the window's own framebuffer: until the next
+  // SetBackBuffer, only while that framebuffer keeps the back buffer's size.
   bool RendersToWindow() const { return toWindow; }
   void Clear(DWORD flags, D3DCOLOR color, float z, DWORD stencil);
   // E_OUTOFMEMORY, with nothing drawn, when the draw's scratch memory cannot be had.
@@ -96,8 +97,16 @@ class GlRenderer {
   void ReadWindowFormat();
   void SetFixedState();
   bool WindowFramebufferFits(UINT width, UINT height, bool depthStencil, bool opaqueAlpha, bool keptAfterPresent) const;
+  // Whether the window's drawable still has the back buffer's size.
+  bool DrawableFitsBackBuffer() const;
+  // Gives the back buffer of a resized window a framebuffer object of its own size.
+  void LeaveResizedWindow();
   void ReleaseWindow();
+  // A framebuffer object of the back buffer's size, bound; false when the driver cannot make it.
+  bool MakeFramebuffer();
   void DeleteBackBuffer();
+  // Something other than this renderer's clears and draws wrote into the back buffer.
+  void ForgetKnownValues();
   GLuint BackBufferName() const { return toWindow ? 0 : framebuffer; }
   void ClearBuffers(GLbitfield mask, D3DCOLOR color, float z, GLint stencil);
   void ApplyRasterState(const D3D9StateBlock& state, bool pretransformed);
@@ -122,6 +131,8 @@ class GlRenderer {
   GLint windowDepthBits = 0;
   GLint windowStencilBits = 0;
   GLint windowAlphaBits = 0;
+  // 8 bits of red, green and blue, and one sample a pixel.
+  bool windowColorExact = false;
   bool windowDoubleBuffered = false;
   GLint windowReadBuffer = GL_BACK;
 

@@ -8,6 +8,8 @@ namespace {
 
 using GetImage = XImage* (*)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int);
 using Sync = int (*)(Display*, Bool);
+using GetGeometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
+                               unsigned int*);
 
 // The channel of a pixel under the visual's mask, scaled to 8 bits.
 D3DCOLOR Channel(unsigned long pixel, unsigned long mask, int shift) {
@@ -19,6 +21,29 @@ D3DCOLOR Channel(unsigned long pixel, unsigned long mask, int shift) {
 }
 
 }  // namespace
+
+bool ReadX11WindowSize(SDL_Window* window, int* width, int* height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return false;
+  auto getGeometry = reinterpret_cast<GetGeometry>(dlsym(xlib, "XGetGeometry"));
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int windowWidth = 0;
+  unsigned int windowHeight = 0;
+  unsigned int border = 0;
+  unsigned int depth = 0;
+  bool read = getGeometry != nullptr && getGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y,
+                                                    &windowWidth, &windowHeight, &border, &depth) != 0;
+  dlclose(xlib);
+  if (!read) return false;
+  *width = static_cast<int>(windowWidth);
+  *height = static_cast<int>(windowHeight);
+  return true;
+}
 
 bool ReadX11WindowPixels(SDL_Window* window, int x, int y, int width, int height, std::vector<D3DCOLOR>* out) {
   SDL_SysWMinfo info;

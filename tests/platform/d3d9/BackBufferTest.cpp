@@ -130,6 +130,13 @@ TEST(BackBufferWindowTest, ASecondDeviceOnTheWindowDrawsIntoAFramebufferObject) 
   ASSERT_EQ(devices[1]->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0), D3D_OK);
   EXPECT_EQ(ReadPixel(devices[0], 10, 10), kRed);
   EXPECT_EQ(ReadPixel(devices[1], 10, 10), kGreen);
+  // The second one's Present copies its frame into the window's framebuffer,
+  // over the first one's back buffer: the first one's next clear must not be
+  // taken for one that changes nothing.
+  ASSERT_EQ(devices[1]->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(devices[0]->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(ReadPixel(devices[0], 10, 10), kRed);
+  EXPECT_EQ(ReadPixel(devices[1], 10, 10), kGreen);
   // Once the first goes, a device made again may take the window.
   EXPECT_EQ(devices[0]->Release(), 0u);
   D3DPRESENT_PARAMETERS parameters = SmallPresentParameters(true);
