@@ -150,7 +150,7 @@ void GlRenderer::SetFixedState() {
   call(glLightModeli, GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
   call(glLightModeli, GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
   // Direct3D adds the specular term after texturing, and only when asked to.
-  call(glLightModeli, GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  cache.ColorControl(GL_SEPARATE_SPECULAR_COLOR);
   // A vertex colour stands for the diffuse material, as Direct3D's COLORVERTEX default says.
   call(glColorMaterial, GL_FRONT_AND_BACK, GL_DIFFUSE);
   call(gl.ActiveTexture, GL_TEXTURE0);

@@ -110,7 +110,7 @@ class GlRenderer {
   GLuint BackBufferName() const { return toWindow ? 0 : framebuffer; }
   void ClearBuffers(GLbitfield mask, D3DCOLOR color, float z, GLint stencil);
   void ApplyRasterState(const D3D9StateBlock& state, bool pretransformed);
-  void ApplyTransformsAndLights(const D3D9StateBlock& state, const FvfLayout& layout);
+  void ApplyTransformsAndLights(const GlDraw& draw);
   void ApplyTexture(const GlDraw& draw);
   void SetArrays(const GlDraw& draw, uintptr_t origin);
   // False when there is no memory for the converted positions.

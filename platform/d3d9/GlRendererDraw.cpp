@@ -1,6 +1,7 @@
 // Turning the Direct3D state block into OpenGL state, and the draws.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "platform/d3d9/D3D9BufferData.h"
@@ -193,6 +194,101 @@ void SendLight(GlCalls& call, GLenum name, const D3DLIGHT9& light) {
   }
 }
 
+// A texture stage that leaves the texture out: OpenGL's texture unit stays off.
+bool TextureOff(const GlDraw& draw) {
+  return draw.texture == 0 || draw.state->stageStates[0][D3DTSS_COLOROP] == D3DTOP_DISABLE;
+}
+
+bool NonNegative(const D3DCOLORVALUE& color) { return color.r >= 0.0f && color.g >= 0.0f && color.b >= 0.0f; }
+
+// The most a light's attenuation multiplies it by (no attenuation: 1); negative when unbounded.
+float AttenuationBound(const D3DLIGHT9& light) {
+  if (light.Type == D3DLIGHT_DIRECTIONAL) return 1.0f;
+  if (light.Attenuation0 == 0.0f && light.Attenuation1 == 0.0f && light.Attenuation2 == 0.0f) return 1.0f;
+  if (!(light.Attenuation0 > 0.0f) || light.Attenuation1 < 0.0f || light.Attenuation2 < 0.0f) return -1.0f;
+  return 1.0f / light.Attenuation0;
+}
+
+// Slack for normals and rotations that are unit length up to float rounding.
+constexpr float kUnitSlack = 1e-4f;
+
+// True when every normal the draw reads keeps its length at most 1 in eye space:
+// stored no longer than 1, under a modelview whose 3 x 3 part is a rotation.
+bool NormalsAtMostUnit(const GlDraw& draw, const D3DMATRIX& modelView) {
+  for (int row = 0; row < 3; ++row) {
+    for (int other = 0; other < 3; ++other) {
+      float dot = 0.0f;
+      for (int k = 0; k < 3; ++k) dot += modelView.m[row][k] * modelView.m[other][k];
+      if (std::fabs(dot - (row == other ? 1.0f : 0.0f)) > kUnitSlack) return false;
+    }
+  }
+  if (draw.layout.normalOffset < 0) return true;  // the current normal is (0, 0, 0)
+  const BYTE* bytes = draw.vertices->Bytes();
+  if (bytes == nullptr || draw.vertexEnd <= draw.firstVertex) return false;
+  size_t lastNormalEnd = draw.vertexBase + static_cast<size_t>(draw.vertexEnd - 1) * draw.stride +
+                         static_cast<size_t>(draw.layout.normalOffset) + 3 * sizeof(float);
+  if (lastNormalEnd > draw.vertices->Length()) return false;
+  for (UINT v = draw.firstVertex; v < draw.vertexEnd; ++v) {
+    float n[3];
+    std::memcpy(n, bytes + draw.vertexBase + static_cast<size_t>(v) * draw.stride + draw.layout.normalOffset, sizeof n);
+    if (!(n[0] * n[0] + n[1] * n[1] + n[2] * n[2] <= 1.0f + kUnitSlack)) return false;
+  }
+  return true;
+}
+
+// Direct3D clamps the lit diffuse and specular colours apart and adds them after
+// texturing; OpenGL does the same with a separate specular colour, which costs the
+// rasteriser a second colour for every pixel. Without a texture in between, one
+// summed colour gives the same pixels, as long as no vertex's sum passes 1 (or
+// drops below 0), where the two would clamp differently: true when the material
+// and the lights cannot get there.
+bool OneColorSumsExactly(const GlDraw& draw, const D3DMATRIX& modelView) {
+  const D3D9StateBlock& state = *draw.state;
+  if (!TextureOff(draw)) return false;
+  const D3DMATERIAL9& material = state.material;
+  bool specular = state.renderStates[D3DRS_SPECULARENABLE] != FALSE;
+  if (!NonNegative(material.Ambient) || !NonNegative(material.Emissive) || !NonNegative(material.Diffuse) ||
+      (specular && !NonNegative(material.Specular))) {
+    return false;
+  }
+  const float power = std::min(128.0f, std::max(0.0f, material.Power));
+  // A normal at most unit length keeps each cosine, and its power, at most this.
+  const float cosine = 1.0f + kUnitSlack;
+  const float specularFactor = std::pow(cosine, power);
+  DWORD ambient = state.renderStates[D3DRS_AMBIENT];
+  float bound[3] = {material.Emissive.r + ((ambient >> 16) & 0xFF) / 255.0f * material.Ambient.r,
+                    material.Emissive.g + ((ambient >> 8) & 0xFF) / 255.0f * material.Ambient.g,
+                    material.Emissive.b + (ambient & 0xFF) / 255.0f * material.Ambient.b};
+  // A vertex colour stands for the diffuse material, and is at most 1.
+  bool vertexDiffuse = draw.layout.diffuseOffset >= 0;
+  unsigned count = 0;
+  for (const auto& entry : state.lights) {
+    if (!entry.second.enabled || count >= 8) continue;
+    ++count;
+    const D3DLIGHT9& light = entry.second.light;
+    float attenuation = AttenuationBound(light);
+    if (attenuation < 0.0f || !NonNegative(light.Ambient) || !NonNegative(light.Diffuse) ||
+        (specular && !NonNegative(light.Specular))) {
+      return false;
+    }
+    const float la[3] = {light.Ambient.r, light.Ambient.g, light.Ambient.b};
+    const float ld[3] = {light.Diffuse.r, light.Diffuse.g, light.Diffuse.b};
+    const float ls[3] = {light.Specular.r, light.Specular.g, light.Specular.b};
+    const float ma[3] = {material.Ambient.r, material.Ambient.g, material.Ambient.b};
+    const float md[3] = {material.Diffuse.r, material.Diffuse.g, material.Diffuse.b};
+    const float ms[3] = {material.Specular.r, material.Specular.g, material.Specular.b};
+    for (int c = 0; c < 3; ++c) {
+      float term = la[c] * ma[c] + ld[c] * (vertexDiffuse ? 1.0f : md[c]) * cosine;
+      if (specular) term += ls[c] * ms[c] * specularFactor;
+      bound[c] += attenuation * term;
+    }
+  }
+  for (float channel : bound) {
+    if (!(channel <= 1.0f)) return false;
+  }
+  return NormalsAtMostUnit(draw, modelView);
+}
+
 }  // namespace
 
 void GlRenderer::ApplyRasterState(const D3D9StateBlock& state, bool pretransformed) {
@@ -251,7 +347,9 @@ void GlRenderer::ApplyRasterState(const D3D9StateBlock& state, bool pretransform
                   (writes & D3DCOLORWRITEENABLE_BLUE) != 0, !opaqueAlpha && (writes & D3DCOLORWRITEENABLE_ALPHA) != 0);
 }
 
-void GlRenderer::ApplyTransformsAndLights(const D3D9StateBlock& state, const FvfLayout& layout) {
+void GlRenderer::ApplyTransformsAndLights(const GlDraw& draw) {
+  const D3D9StateBlock& state = *draw.state;
+  const FvfLayout& layout = draw.layout;
   if (layout.pretransformed) {
     // Positions arrive already in clip space (see ConvertPretransformed); nothing is lit.
     const D3DMATRIX identity = IdentityMatrix();
@@ -270,6 +368,7 @@ void GlRenderer::ApplyTransformsAndLights(const D3D9StateBlock& state, const Fvf
   fix._42 = -2.0f * kPixelShift / static_cast<float>(height);
   cache.LoadMatrix(GL_PROJECTION, Multiply(state.projection, fix));
 
+  const D3DMATRIX modelView = Multiply(state.world, state.view);
   bool lit = state.renderStates[D3DRS_LIGHTING] != FALSE;
   cache.Enable(GlStateCache::kLighting, lit);
   if (lit) {
@@ -300,16 +399,17 @@ void GlRenderer::ApplyTransformsAndLights(const D3D9StateBlock& state, const Fvf
     cache.Shininess(std::min(128.0f, std::max(0.0f, material.Power)));
     // A vertex colour stands for the diffuse material, as Direct3D's COLORVERTEX default says.
     if (layout.diffuseOffset >= 0) cache.Enable(GlStateCache::kColorMaterial, true);
+    cache.ColorControl(OneColorSumsExactly(draw, modelView) ? GL_SINGLE_COLOR : GL_SEPARATE_SPECULAR_COLOR);
   } else {
     cache.Enable(GlStateCache::kColorMaterial, false);
   }
-  cache.LoadMatrix(GL_MODELVIEW, Multiply(state.world, state.view));
+  cache.LoadMatrix(GL_MODELVIEW, modelView);
 }
 
 void GlRenderer::ApplyTexture(const GlDraw& draw) {
   const D3D9StateBlock& state = *draw.state;
   DWORD colorOp = state.stageStates[0][D3DTSS_COLOROP];
-  if (draw.texture == 0 || colorOp == D3DTOP_DISABLE) {
+  if (TextureOff(draw)) {
     cache.Enable(GlStateCache::kTexture2D, false);
     return;
   }
@@ -408,7 +508,7 @@ HRESULT GlRenderer::Draw(const GlDraw& draw) {
   cache.Viewport(static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   const FvfLayout& layout = draw.layout;
   ApplyRasterState(*draw.state, layout.pretransformed);
-  ApplyTransformsAndLights(*draw.state, layout);
+  ApplyTransformsAndLights(draw);
   ApplyTexture(draw);
 
   UINT first = draw.firstVertex;

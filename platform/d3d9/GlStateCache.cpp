@@ -138,6 +138,10 @@ void GlStateCache::LightModelAmbient(const GlColor& color) {
   if (lightModelAmbient.Take(color)) call(glLightModelfv, GL_LIGHT_MODEL_AMBIENT, color.data());
 }
 
+void GlStateCache::ColorControl(GLint control) {
+  if (colorControl.Take(control)) call(glLightModeli, GL_LIGHT_MODEL_COLOR_CONTROL, control);
+}
+
 void GlStateCache::Material(GLenum name, const GlColor& color) {
   for (int i = 0; i < 4; ++i) {
     if (kMaterialNames[i] != name) continue;

@@ -61,6 +61,8 @@ class GlStateCache {
   // GL_PROJECTION or GL_MODELVIEW.
   void LoadMatrix(GLenum mode, const D3DMATRIX& matrix);
   void LightModelAmbient(const GlColor& color);
+  // GL_SEPARATE_SPECULAR_COLOR or GL_SINGLE_COLOR.
+  void ColorControl(GLint control);
   // GL_DIFFUSE, GL_AMBIENT, GL_EMISSION or GL_SPECULAR of both faces.
   void Material(GLenum name, const GlColor& color);
   void Shininess(GLfloat shininess);
@@ -142,6 +144,7 @@ class GlStateCache {
   Known<GLenum> matrixMode;
   Known<Bytes16> projection, modelView;
   Known<GlColor> lightModelAmbient;
+  Known<GLint> colorControl;
   Known<GlColor> materials[4];  // diffuse, ambient, emission, specular
   Known<GLfloat> shininess;
   Known<LightRecord> lights[8];
