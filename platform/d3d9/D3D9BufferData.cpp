@@ -1,6 +1,7 @@
 #include "platform/d3d9/D3D9BufferData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -44,6 +45,7 @@ HRESULT D3D9BufferData::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     dirtyEnd = std::max(dirtyEnd, offset + size);
   }
   ++lockCount;
+  normalScanKept = false;
   *data = bytes.get() + offset;
   return D3D_OK;
 }
@@ -67,6 +69,7 @@ void D3D9BufferData::Free() {
   if (object != 0) renderer.DeleteBuffer(object);
   object = 0;
   stored = false;
+  normalScanKept = false;
   bytes.reset();
 }
 
@@ -105,4 +108,27 @@ GLuint D3D9BufferData::Prepare(UINT begin, UINT end) {
   uploadedBegin = begin;
   uploadedEnd = end;
   return object;
+}
+
+float D3D9BufferData::LongestNormalSquared(UINT base, UINT stride, UINT offset, UINT first, UINT end) {
+  if (normalScanKept && normalScan.base == base && normalScan.stride == stride && normalScan.offset == offset &&
+      normalScan.first == first && normalScan.end == end) {
+    return normalScan.longestSquared;
+  }
+  float longest = INFINITY;
+  const bool inMemory =
+      bytes != nullptr && first < end &&
+      static_cast<size_t>(base) + static_cast<size_t>(end - 1) * stride + offset + 3 * sizeof(float) <= length;
+  if (inMemory) {
+    longest = 0.0f;
+    for (UINT v = first; v < end; ++v) {
+      float n[3];
+      std::memcpy(n, bytes.get() + base + static_cast<size_t>(v) * stride + offset, sizeof n);
+      const float squared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+      if (!(squared <= longest)) longest = std::isnan(squared) ? INFINITY : squared;
+    }
+  }
+  normalScan = {base, stride, offset, first, end, longest};
+  normalScanKept = true;
+  return longest;
 }

@@ -33,6 +33,11 @@ class D3D9BufferData {
   void Free();
   // The buffer object, holding bytes [begin, end) as the memory has them now.
   GLuint Prepare(UINT begin, UINT end);
+  // The largest squared length of the three floats at byte `offset` of the vertices
+  // [first, end) of `stride` bytes from byte `base`; infinite when one is not a number
+  // or lies past the memory. Kept for the range last asked until the bytes change, as
+  // draws of a static buffer ask the same every frame.
+  float LongestNormalSquared(UINT base, UINT stride, UINT offset, UINT first, UINT end);
 
  private:
   void Upload(UINT begin, UINT end);
@@ -52,4 +57,10 @@ class D3D9BufferData {
   // its storage ends at uploadedEnd.
   UINT uploadedBegin = 0;
   UINT uploadedEnd = 0;
+  struct NormalScan {
+    UINT base, stride, offset, first, end;
+    float longestSquared;
+  };
+  NormalScan normalScan{};
+  bool normalScanKept = false;
 };

@@ -1,7 +1,6 @@
 // Turning the Direct3D state block into OpenGL state, and the draws.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "platform/d3d9/D3D9BufferData.h"
@@ -223,17 +222,8 @@ bool NormalsAtMostUnit(const GlDraw& draw, const D3DMATRIX& modelView) {
     }
   }
   if (draw.layout.normalOffset < 0) return true;  // the current normal is (0, 0, 0)
-  const BYTE* bytes = draw.vertices->Bytes();
-  if (bytes == nullptr || draw.vertexEnd <= draw.firstVertex) return false;
-  size_t lastNormalEnd = draw.vertexBase + static_cast<size_t>(draw.vertexEnd - 1) * draw.stride +
-                         static_cast<size_t>(draw.layout.normalOffset) + 3 * sizeof(float);
-  if (lastNormalEnd > draw.vertices->Length()) return false;
-  for (UINT v = draw.firstVertex; v < draw.vertexEnd; ++v) {
-    float n[3];
-    std::memcpy(n, bytes + draw.vertexBase + static_cast<size_t>(v) * draw.stride + draw.layout.normalOffset, sizeof n);
-    if (!(n[0] * n[0] + n[1] * n[1] + n[2] * n[2] <= 1.0f + kUnitSlack)) return false;
-  }
-  return true;
+  return draw.vertices->LongestNormalSquared(draw.vertexBase, draw.stride, static_cast<UINT>(draw.layout.normalOffset),
+                                             draw.firstVertex, draw.vertexEnd) <= 1.0f + kUnitSlack;
 }
 
 // Direct3D clamps the lit diffuse and specular colours apart and adds them after

@@ -109,4 +109,34 @@ TEST_F(ColorSumTest, OneColourOnlyWhereNoVertexClampsAndThePictureStays) {
   white->Release();
 }
 
+TEST_F(ColorSumTest, NormalsWrittenAgainAreCheckedAgain) {
+  // The longest normal of a buffer is kept between draws until the buffer is locked.
+  const ColorSumCase dim = {"dim light", 0.5f, 0.3f, 1.0f, 1.0f, 1.0f, true, true};
+  Scene(dim);
+  const float s = 0.9f;
+  std::vector<LitVertex> quad = {{-s, s, 0.5f, 0, 0, -1},  {s, s, 0.5f, 0, 0, -1}, {-s, -s, 0.5f, 0, 0, -1},
+                                 {-s, -s, 0.5f, 0, 0, -1}, {s, s, 0.5f, 0, 0, -1}, {s, -s, 0.5f, 0, 0, -1}};
+  const UINT bytes = static_cast<UINT>(quad.size() * sizeof(LitVertex));
+  IDirect3DVertexBuffer9* buffer = MakeVertexBuffer(quad.data(), bytes);
+  ASSERT_NE(buffer, nullptr);
+  device->SetStreamSource(0, buffer, 0, sizeof(LitVertex));
+  device->SetFVF(kLitFvf);
+  device->BeginScene();
+  GLint control = 0;
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+  glGetIntegerv(GL_LIGHT_MODEL_COLOR_CONTROL, &control);
+  EXPECT_EQ(control, GL_SINGLE_COLOR);
+  void* memory = nullptr;
+  ASSERT_EQ(buffer->Lock(0, bytes, &memory, 0), D3D_OK);
+  for (LitVertex& vertex : quad) vertex.nz = -1.5f;
+  std::memcpy(memory, quad.data(), bytes);
+  ASSERT_EQ(buffer->Unlock(), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+  glGetIntegerv(GL_LIGHT_MODEL_COLOR_CONTROL, &control);
+  EXPECT_EQ(control, GL_SEPARATE_SPECULAR_COLOR);
+  device->EndScene();
+  device->SetStreamSource(0, nullptr, 0, 0);
+  buffer->Release();
+}
+
 }  // namespace
