@@ -250,7 +250,11 @@ bool OneColorSumsExactly(const GlDraw& draw, const D3DMATRIX& modelView) {
                     material.Emissive.g + ((ambient >> 8) & 0xFF) / 255.0f * material.Ambient.g,
                     material.Emissive.b + (ambient & 0xFF) / 255.0f * material.Ambient.b};
   // A vertex colour stands for the diffuse material, and is at most 1.
-  bool vertexDiffuse = draw.layout.diffuseOffset >= 0;
+  const bool vertexDiffuse = draw.layout.diffuseOffset >= 0;
+  const float ma[3] = {material.Ambient.r, material.Ambient.g, material.Ambient.b};
+  const float md[3] = {vertexDiffuse ? 1.0f : material.Diffuse.r, vertexDiffuse ? 1.0f : material.Diffuse.g,
+                       vertexDiffuse ? 1.0f : material.Diffuse.b};
+  const float ms[3] = {material.Specular.r, material.Specular.g, material.Specular.b};
   unsigned count = 0;
   for (const auto& entry : state.lights) {
     if (!entry.second.enabled || count >= 8) continue;
@@ -264,11 +268,8 @@ bool OneColorSumsExactly(const GlDraw& draw, const D3DMATRIX& modelView) {
     const float la[3] = {light.Ambient.r, light.Ambient.g, light.Ambient.b};
     const float ld[3] = {light.Diffuse.r, light.Diffuse.g, light.Diffuse.b};
     const float ls[3] = {light.Specular.r, light.Specular.g, light.Specular.b};
-    const float ma[3] = {material.Ambient.r, material.Ambient.g, material.Ambient.b};
-    const float md[3] = {material.Diffuse.r, material.Diffuse.g, material.Diffuse.b};
-    const float ms[3] = {material.Specular.r, material.Specular.g, material.Specular.b};
     for (int c = 0; c < 3; ++c) {
-      float term = la[c] * ma[c] + ld[c] * (vertexDiffuse ? 1.0f : md[c]) * cosine;
+      float term = la[c] * ma[c] + ld[c] * md[c] * cosine;
       if (specular) term += ls[c] * ms[c] * specularFactor;
       bound[c] += attenuation * term;
     }
